@@ -1,0 +1,256 @@
+// How scene data (JSON) sets a field of each type. Specialise FieldCodec<T> to teach scene files a
+// new field type (textures and sounds do so in their own modules).
+#pragma once
+
+#include <array>
+#include <climits>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+class SceneObject;
+class Component;
+struct TypeInfo;
+
+// What went wrong while reading one field; `subpath` locates it inside the field ("[2].speed").
+struct FieldError {
+    std::string subpath;
+    std::string message;
+};
+using FieldResult = std::optional<FieldError>;
+
+// Context of one scene file being read: resolves object paths once every object exists.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    // The object at "A/B/C" in the scene being loaded, or null.
+    virtual SceneObject* findPath(std::string_view path) = 0;
+    // The component of that registered type on the object, or null.
+    virtual Component* findComponent(SceneObject& object, const TypeInfo& type) = 0;
+    virtual const TypeInfo* findType(std::string_view name) = 0;
+    virtual const TypeInfo* findType(const std::type_info& type) = 0;
+    // Runs after all objects are built; a returned error rejects the whole scene.
+    virtual void defer(std::function<FieldResult()> fixup) = 0;
+    // Folder the scene file lives in, for codecs that name files.
+    virtual std::string_view assetRoot() const = 0;
+};
+
+std::string jsonKind(const Json& j);
+FieldResult fieldTypeError(const char* expected, const Json& j);
+
+template <class T, class Enable = void>
+struct FieldCodec;  // no codec: the type cannot be set from scene data
+
+template <>
+struct FieldCodec<bool> {
+    static FieldResult read(const Json& j, bool& out, LoadContext&) {
+        if (!j.is_boolean()) return fieldTypeError("true or false", j);
+        out = j.get<bool>();
+        return {};
+    }
+};
+
+template <>
+struct FieldCodec<int> {
+    static FieldResult read(const Json& j, int& out, LoadContext&) {
+        if (!j.is_number_integer()) return fieldTypeError("an integer", j);
+        const auto v = j.get<long long>();
+        if (v < INT_MIN || v > INT_MAX) return FieldError{"", "integer out of range"};
+        out = static_cast<int>(v);
+        return {};
+    }
+};
+
+template <>
+struct FieldCodec<float> {
+    static FieldResult read(const Json& j, float& out, LoadContext&) {
+        if (!j.is_number()) return fieldTypeError("a number", j);
+        out = j.get<float>();
+        return {};
+    }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static FieldResult read(const Json& j, std::string& out, LoadContext&) {
+        if (!j.is_string()) return fieldTypeError("a text", j);
+        out = j.get<std::string>();
+        return {};
+    }
+};
+
+template <int N>
+FieldResult readFloats(const Json& j, float* out) {
+    if (!j.is_array() || j.size() != N) {
+        static const std::string want = "an array of " + std::to_string(N) + " numbers";
+        return fieldTypeError(want.c_str(), j);
+    }
+    for (int i = 0; i < N; ++i) {
+        if (!j[i].is_number()) return FieldError{"[" + std::to_string(i) + "]", "expected a number"};
+        out[i] = j[i].get<float>();
+    }
+    return {};
+}
+
+template <>
+struct FieldCodec<Vec2> {
+    static FieldResult read(const Json& j, Vec2& out, LoadContext&) { return readFloats<2>(j, &out.x); }
+};
+template <>
+struct FieldCodec<Vec3> {
+    static FieldResult read(const Json& j, Vec3& out, LoadContext&) { return readFloats<3>(j, &out.x); }
+};
+// Vec4 is also Color: [r, g, b, a] or "#RRGGBB" / "#RRGGBBAA".
+template <>
+struct FieldCodec<Vec4> {
+    static FieldResult read(const Json& j, Vec4& out, LoadContext&);
+};
+// A rotation is written as Euler angles in degrees.
+template <>
+struct FieldCodec<Quat> {
+    static FieldResult read(const Json& j, Quat& out, LoadContext& ctx) {
+        Vec3 e{0.0f};
+        if (auto err = FieldCodec<Vec3>::read(j, e, ctx)) return err;
+        out = quatFromEuler(e);
+        return {};
+    }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static FieldResult read(const Json& j, E& out, LoadContext& ctx) {
+        int v = 0;
+        if (auto err = FieldCodec<int>::read(j, v, ctx)) return err;
+        out = static_cast<E>(v);
+        return {};
+    }
+};
+
+template <class T>
+struct FieldCodec<std::optional<T>> {
+    static FieldResult read(const Json& j, std::optional<T>& out, LoadContext& ctx) {
+        if (j.is_null()) {
+            out.reset();
+            return {};
+        }
+        // Read in place: a deferred reference fix-up keeps a pointer to the value.
+        out.emplace();
+        return FieldCodec<T>::read(j, *out, ctx);
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static FieldResult read(const Json& j, std::vector<T>& out, LoadContext& ctx) {
+        if (!j.is_array()) return fieldTypeError("an array", j);
+        // Sized once up front: deferred reference fix-ups keep pointers into the elements.
+        out.clear();
+        out.resize(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            if (auto err = FieldCodec<T>::read(j[i], out[i], ctx)) {
+                err->subpath = "[" + std::to_string(i) + "]" + err->subpath;
+                return err;
+            }
+        }
+        return {};
+    }
+};
+
+// Reference to an object by its path in the scene: "Canvas/Menu/PlayButton", or null.
+FieldResult readObjectRef(const Json& j, Ref<SceneObject>& out, LoadContext& ctx);
+// Reference to a component: "path" (the component of the field's type on that object) or
+// {"path": "...", "component": "TypeName"}.
+FieldResult readComponentRef(const Json& j, const std::type_info& wanted,
+                             std::function<bool(Component*)> assign, LoadContext& ctx);
+
+template <>
+struct FieldCodec<Ref<SceneObject>> {
+    static FieldResult read(const Json& j, Ref<SceneObject>& out, LoadContext& ctx) {
+        return readObjectRef(j, out, ctx);
+    }
+};
+
+template <class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static FieldResult read(const Json& j, Ref<T>& out, LoadContext& ctx) {
+        return readComponentRef(
+            j, typeid(T),
+            [&out](Component* c) {
+                if (!c) {
+                    out.reset();
+                    return true;
+                }
+                auto* t = dynamic_cast<T*>(c);
+                if (!t) return false;
+                out = t->template refAs<T>();
+                return true;
+            },
+            ctx);
+    }
+};
+
+// Plain records edited as part of a component: a struct with
+//   static void reflect(engine::RecordBuilder<Level>& r) { r.field("time", &Level::time); }
+template <class R>
+class RecordBuilder {
+public:
+    using Reader = std::function<FieldResult(R&, const Json&, LoadContext&)>;
+    template <class F>
+    RecordBuilder& field(std::string name, F R::*member) {
+        fields_.emplace_back(std::move(name), [member](R& r, const Json& j, LoadContext& ctx) {
+            return FieldCodec<F>::read(j, r.*member, ctx);
+        });
+        return *this;
+    }
+    const std::vector<std::pair<std::string, Reader>>& fields() const { return fields_; }
+
+private:
+    std::vector<std::pair<std::string, Reader>> fields_;
+};
+
+template <class R>
+concept Record = requires(RecordBuilder<R>& b) { R::reflect(b); };
+
+template <class R>
+    requires Record<R>
+struct FieldCodec<R> {
+    static FieldResult read(const Json& j, R& out, LoadContext& ctx) {
+        static const RecordBuilder<R> info = [] {
+            RecordBuilder<R> b;
+            R::reflect(b);
+            return b;
+        }();
+        if (!j.is_object()) return fieldTypeError("an object", j);
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const auto* entry = findField(info, it.key());
+            if (!entry) return FieldError{"." + it.key(), "unknown field"};
+            if (auto err = entry->second(out, it.value(), ctx)) {
+                err->subpath = "." + it.key() + err->subpath;
+                return err;
+            }
+        }
+        return {};
+    }
+
+private:
+    static const typename std::vector<std::pair<std::string, typename RecordBuilder<R>::Reader>>::value_type*
+    findField(const RecordBuilder<R>& info, const std::string& key) {
+        for (const auto& f : info.fields())
+            if (f.first == key) return &f;
+        return nullptr;
+    }
+};
+
+}  // namespace engine

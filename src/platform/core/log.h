@@ -1,0 +1,29 @@
+// The one process-wide log. The game can switch it off; errors about scene data and storage
+// (reportError) still reach standard error, because losing those silently hides broken files.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine::log {
+
+enum class Level { Info, Warning, Error };
+
+// Game diagnostics; dropped while the log is switched off.
+void info(std::string_view message);
+void warning(std::string_view message);
+void error(std::string_view message);
+
+// Scene-data and storage errors: always written, whatever the switch says.
+void reportError(std::string_view message);
+
+void setEnabled(bool on);
+bool enabled();
+
+// Replaces where lines go (tests capture them); an empty function restores standard output/error.
+// `forced` is true for reportError lines.
+using Sink = std::function<void(Level, std::string_view, bool forced)>;
+void setSink(Sink sink);
+
+}  // namespace engine::log

@@ -1,0 +1,303 @@
+#include "platform/storage/key_value_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <ctime>
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/core/log.h"
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr const char* kFileName = "prefs.json";
+// Temp files are "<file>.tmp-<pid>-<n>"; anything starting with this is a crash leftover.
+constexpr std::string_view kTempInfix = ".tmp-";
+
+std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+struct ReadResult {
+    enum class Kind { Missing, Ok, NotRegular, Unreadable };
+    Kind kind = Kind::Missing;
+    std::string bytes;
+    std::string reason;
+};
+
+ReadResult readFile(const fs::path& path) {
+    ReadResult result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // ENOTDIR: the folder itself is a file, so there is no save yet either.
+        if (errno != ENOENT && errno != ENOTDIR) {
+            result.kind = ReadResult::Kind::Unreadable;
+            result.reason = errnoText(errno);
+        }
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        result.kind = ReadResult::Kind::NotRegular;
+        return result;
+    }
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got > 0) {
+            result.bytes.append(chunk, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            result.kind = ReadResult::Kind::Ok;
+            break;
+        } else if (errno != EINTR) {
+            result.kind = ReadResult::Kind::Unreadable;
+            result.reason = errnoText(errno);
+            break;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+// Makes renames and creations inside `dir` durable. Returns 0 or an errno value.
+int syncFolder(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = 0;
+    // Some filesystems cannot sync a folder at all (EINVAL); there is nothing more to do there.
+    if (::fsync(fd) != 0 && errno != EINVAL) err = errno;
+    ::close(fd);
+    return err;
+}
+
+std::string timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+std::string shortDump(const Json& value) {
+    std::string text = value.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+// Empty when every entry is a 32-bit integer; otherwise why the document is unusable.
+std::string checkEntries(const Json& doc, std::map<std::string, int, std::less<>>& out) {
+    if (!doc.is_object())
+        return std::string("is not a JSON object (it is ") + doc.type_name() + ")";
+    for (const auto& [key, value] : doc.items()) {
+        if (!value.is_number_integer()) {
+            return "has a value that is not an integer: \"" + key + "\": " + shortDump(value);
+        }
+        const bool inRange = value.is_number_unsigned() ? value.get<std::uint64_t>() <= INT_MAX
+                                                        : value.get<std::int64_t>() >= INT_MIN &&
+                                                              value.get<std::int64_t>() <= INT_MAX;
+        if (!inRange) {
+            return "has a value outside the 32-bit range: \"" + key + "\": " + shortDump(value);
+        }
+        out.emplace(key, static_cast<int>(value.get<std::int64_t>()));
+    }
+    return {};
+}
+
+std::atomic<unsigned> gTempCounter{0};
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(std::filesystem::path folder)
+    : folder_(std::move(folder)), file_(folder_ / kFileName) {
+    try {
+        removeLeftoverTemps();
+        load();
+    } catch (const std::exception& e) {
+        values_.clear();
+        // Whatever is on disk was not understood, so it must survive the next save.
+        std::error_code ec;
+        damagedInPlace_ = fs::exists(fs::symlink_status(file_, ec));
+        log::reportError("storage: cannot load " + file_.string() + ": " + e.what() +
+                         "; starting with defaults");
+    }
+}
+
+bool KeyValueStore::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+int KeyValueStore::get(std::string_view key, int fallback) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+void KeyValueStore::set(std::string_view key, int value) {
+    const auto it = values_.find(key);
+    if (it != values_.end()) {
+        it->second = value;
+        return;
+    }
+    // Checked here rather than at save(), so one bad key cannot block saving everything else.
+    try {
+        (void)Json(std::string(key)).dump();
+    } catch (const Json::exception&) {
+        log::reportError("storage: ignoring a key that is not valid UTF-8 (for " + file_.string() +
+                         ")");
+        return;
+    }
+    values_.emplace(key, value);
+}
+
+void KeyValueStore::deleteAll() { values_.clear(); }
+
+const std::filesystem::path& KeyValueStore::file() const { return file_; }
+
+void KeyValueStore::removeLeftoverTemps() const {
+    const std::string prefix = std::string(kFileName) + std::string(kTempInfix);
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().starts_with(prefix)) leftovers.push_back(it->path());
+    }
+    for (const fs::path& path : leftovers) {
+        if (!fs::remove(path, ec) && ec) {
+            log::reportError("storage: cannot remove leftover " + path.string() + ": " +
+                             ec.message());
+        }
+    }
+}
+
+void KeyValueStore::load() {
+    ReadResult read = readFile(file_);
+    switch (read.kind) {
+        case ReadResult::Kind::Missing:
+            return;
+        case ReadResult::Kind::NotRegular:
+            // Not ours to move; save() will fail on it and say so.
+            log::reportError("storage: cannot read " + file_.string() +
+                             ": not a regular file; starting with defaults");
+            return;
+        case ReadResult::Kind::Unreadable:
+            setAside("cannot be read (" + read.reason + ")");
+            return;
+        case ReadResult::Kind::Ok:
+            break;
+    }
+    Json doc;
+    try {
+        doc = Json::parse(read.bytes);
+    } catch (const Json::parse_error& e) {
+        setAside("is not valid JSON (at byte " + std::to_string(e.byte) + ": " + e.what() + ")");
+        return;
+    }
+    std::map<std::string, int, std::less<>> loaded;
+    if (std::string problem = checkEntries(doc, loaded); !problem.empty()) {
+        setAside(problem);
+        return;
+    }
+    values_ = std::move(loaded);
+}
+
+bool KeyValueStore::setAside(const std::string& reason) {
+    const std::string base = file_.string() + ".damaged-" + timestamp();
+    fs::path target = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n) {
+        target = base + "-" + std::to_string(n);
+    }
+    if (::rename(file_.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        damagedInPlace_ = true;
+        log::reportError("storage: " + file_.string() + " " + reason +
+                         "; cannot move it aside to " + target.string() + " (" + errnoText(err) +
+                         "), so it is kept and will not be overwritten; starting with defaults");
+        return false;
+    }
+    damagedInPlace_ = false;
+    log::reportError("storage: " + file_.string() + " " + reason + "; moved it aside to " +
+                     target.string() + "; starting with defaults");
+    return true;
+}
+
+bool KeyValueStore::save() {
+    const auto fail = [this](const std::string& what) {
+        log::reportError("storage: cannot save " + file_.string() + ": " + what);
+        return false;
+    };
+    try {
+        if (damagedInPlace_ && !setAside("could not be read earlier")) {
+            return fail("the unreadable file there could not be moved aside");
+        }
+
+        Json doc = Json::object();
+        for (const auto& [key, value] : values_) doc[key] = value;
+        const std::string text = doc.dump(2) + "\n";
+
+        // Folders created now must be recorded in their parents too, or a crash can lose them.
+        std::vector<fs::path> missing;
+        std::error_code ec;
+        for (fs::path p = folder_; !p.empty() && !fs::exists(fs::status(p, ec));
+             p = p.parent_path()) {
+            missing.push_back(p);
+            if (p == p.parent_path()) break;
+        }
+        if (!missing.empty()) {
+            fs::create_directories(folder_, ec);
+            if (ec) return fail("cannot create folder " + folder_.string() + ": " + ec.message());
+            for (const fs::path& dir : missing) {
+                if (const int err = syncFolder(dir.parent_path()); err != 0) {
+                    return fail("cannot flush folder " + dir.parent_path().string() + ": " +
+                                errnoText(err));
+                }
+            }
+        }
+
+        const fs::path temp = file_.string() + std::string(kTempInfix) +
+                              std::to_string(::getpid()) + "-" + std::to_string(gTempCounter++);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return fail("cannot create " + temp.string() + ": " + errnoText(errno));
+        const auto abandon = [&](const std::string& what, int err, bool open) {
+            if (open) ::close(fd);
+            ::unlink(temp.c_str());
+            return fail(what + " " + temp.string() + ": " + errnoText(err));
+        };
+        if (!writeAll(fd, text)) return abandon("cannot write", errno, true);
+        if (::fsync(fd) != 0) return abandon("cannot flush", errno, true);
+        if (::close(fd) != 0) return abandon("cannot close", errno, false);
+        if (::rename(temp.c_str(), file_.c_str()) != 0) {
+            return abandon("cannot rename over the file from", errno, false);
+        }
+        if (const int err = syncFolder(folder_); err != 0) {
+            return fail("written, but cannot flush folder " + folder_.string() + ": " +
+                        errnoText(err));
+        }
+        return true;
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,375 @@
+#include "platform/storage/key_value_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<std::string> listNames(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Each test gets its own empty folder and sees every storage error that gets reported.
+class KeyValueStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static int counter = 0;
+        dir_ = fs::path(::testing::TempDir()) /
+               ("kv-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        log::setSink([this](log::Level, std::string_view message, bool forced) {
+            if (forced) reports_.emplace_back(message);
+        });
+    }
+    void TearDown() override {
+        log::setSink({});
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    fs::path dir_;
+    std::vector<std::string> reports_;
+};
+
+TEST_F(KeyValueStoreTest, RoundTripsThroughANewInstance) {
+    {
+        KeyValueStore store(dir_);
+        store.set("coins", 50);
+        store.set("level", 2);
+        store.set("level", 3);
+        store.set("lowest", INT_MIN);
+        store.set("highest", INT_MAX);
+        store.set("naïve ключ", -1);
+        ASSERT_TRUE(store.save());
+    }
+    KeyValueStore reopened(dir_);
+    EXPECT_EQ(reopened.file(), dir_ / "prefs.json");
+    EXPECT_EQ(reopened.get("coins"), 50);
+    EXPECT_EQ(reopened.get("level"), 3);
+    EXPECT_EQ(reopened.get("lowest"), INT_MIN);
+    EXPECT_EQ(reopened.get("highest"), INT_MAX);
+    EXPECT_EQ(reopened.get("naïve ключ"), -1);
+
+    // The file is plain JSON other tools can read, and no temp file is left behind.
+    const Json doc = Json::parse(readBytes(dir_ / "prefs.json"));
+    EXPECT_EQ(doc, Json::parse(R"({"coins": 50, "level": 3, "lowest": -2147483648,
+                                   "highest": 2147483647, "naïve ключ": -1})"));
+    EXPECT_EQ(listNames(dir_), std::vector<std::string>{"prefs.json"});
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(KeyValueStoreTest, ChangesStayInMemoryUntilSaved) {
+    KeyValueStore fresh(dir_ / "not-yet");
+    EXPECT_FALSE(fresh.has("coins"));
+    EXPECT_EQ(fresh.get("coins"), 0);
+    EXPECT_EQ(fresh.get("coins", 9), 9);
+    EXPECT_FALSE(fs::exists(dir_ / "not-yet")) << "opening must not create the folder";
+
+    KeyValueStore store(dir_);
+    store.set("coins", 5);
+    ASSERT_TRUE(store.save());
+    store.set("coins", 6);
+    store.set("level", 1);
+    store.deleteAll();
+    EXPECT_FALSE(store.has("coins"));
+    EXPECT_FALSE(store.has("level"));
+    EXPECT_EQ(store.get("coins", -1), -1);
+    EXPECT_EQ(KeyValueStore(dir_).get("coins"), 5) << "unsaved changes reached the file";
+
+    ASSERT_TRUE(store.save());
+    KeyValueStore emptied(dir_);
+    EXPECT_FALSE(emptied.has("coins"));
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(KeyValueStoreTest, KeyThatIsNotUtf8IsRejectedWithoutBlockingSaves) {
+    KeyValueStore store(dir_);
+    store.set("coins", 1);
+    store.set("bad\xff", 2);
+    EXPECT_FALSE(store.has("bad\xff"));
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(KeyValueStore(dir_).get("coins"), 1);
+}
+
+TEST_F(KeyValueStoreTest, DamagedFileIsSetAsideReportedAndStoreStartsEmpty) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"malformed", R"({"coins": 5,, "level": 1})", "at byte 13"},
+        {"truncated", R"({"coins": 5)", "not valid JSON"},
+        {"empty", "", "not valid JSON"},
+        {"array", "[1, 2]", "not a JSON object"},
+        {"string value", R"({"coins": "50"})", "not an integer: \"coins\""},
+        {"float value", R"({"coins": 2.5})", "not an integer: \"coins\""},
+        {"bool value", R"({"coins": true})", "not an integer: \"coins\""},
+        {"above range", R"({"coins": 2147483648})", "outside the 32-bit range: \"coins\""},
+        {"below range", R"({"coins": -2147483649})", "outside the 32-bit range: \"coins\""},
+        // One bad entry discards the whole file, not just that entry.
+        {"bad among good", R"({"coins": 5, "level": null})", "not an integer: \"level\""},
+    };
+    const std::regex asideName(R"(prefs\.json\.damaged-\d{8}-\d{6})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir_ / c.name;
+        fs::create_directories(folder);
+        writeBytes(folder / "prefs.json", c.bytes);
+        reports_.clear();
+
+        KeyValueStore store(folder);
+        EXPECT_FALSE(store.has("coins"));
+        const std::vector<std::string> names = listNames(folder);
+        ASSERT_EQ(names.size(), 1u);
+        ASSERT_TRUE(std::regex_match(names[0], asideName)) << names[0];
+        const fs::path aside = folder / names[0];
+        EXPECT_EQ(readBytes(aside), c.bytes);
+        ASSERT_EQ(reports_.size(), 1u);
+        EXPECT_NE(reports_[0].find(store.file().string()), std::string::npos) << reports_[0];
+        EXPECT_NE(reports_[0].find(aside.string()), std::string::npos) << reports_[0];
+        EXPECT_NE(reports_[0].find(c.reason), std::string::npos) << reports_[0];
+
+        // Saving afterwards writes a fresh file and leaves the damaged copy alone.
+        store.set("coins", 1);
+        ASSERT_TRUE(store.save());
+        EXPECT_EQ(KeyValueStore(folder).get("coins"), 1);
+        EXPECT_EQ(readBytes(aside), c.bytes);
+        EXPECT_EQ(reports_.size(), 1u);
+    }
+}
+
+TEST_F(KeyValueStoreTest, SettingAsideNeverOverwritesAnEarlierCopy) {
+    // All three usually land in the same second, so the names need the counter suffix.
+    const std::vector<std::string> damaged = {"first{", "second{", "third{"};
+    for (const std::string& bytes : damaged) {
+        writeBytes(dir_ / "prefs.json", bytes);
+        KeyValueStore store(dir_);
+    }
+    std::vector<std::string> kept;
+    for (const std::string& name : listNames(dir_)) kept.push_back(readBytes(dir_ / name));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, damaged);
+    EXPECT_EQ(reports_.size(), 3u);
+}
+
+TEST_F(KeyValueStoreTest, OpeningRemovesLeftoverTempFilesOnly) {
+    writeBytes(dir_ / "prefs.json", R"({"coins": 3})");
+    writeBytes(dir_ / "prefs.json.tmp-4242-0", R"({"coins": 4)");
+    writeBytes(dir_ / "notes.txt", "keep me");
+    KeyValueStore store(dir_);
+    EXPECT_EQ(store.get("coins"), 3);
+    EXPECT_EQ(listNames(dir_), (std::vector<std::string>{"notes.txt", "prefs.json"}));
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(KeyValueStoreTest, SaveCreatesMissingFolders) {
+    const fs::path folder = dir_ / "a" / "b" / "c";
+    KeyValueStore store(folder);
+    store.set("level", 7);
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(KeyValueStore(folder).get("level"), 7);
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(KeyValueStoreTest, SaveFailureReturnsFalseReportsAndKeepsValues) {
+    writeBytes(dir_ / "blocker", "not a folder");
+    for (const fs::path& folder : {dir_ / "blocker", dir_ / "blocker" / "sub"}) {
+        SCOPED_TRACE(folder.string());
+        reports_.clear();
+        KeyValueStore store(folder);
+        EXPECT_TRUE(reports_.empty()) << "a missing save is not an error";
+        store.set("coins", 5);
+        EXPECT_FALSE(store.save());
+        ASSERT_EQ(reports_.size(), 1u);
+        EXPECT_NE(reports_[0].find(store.file().string()), std::string::npos) << reports_[0];
+        EXPECT_NE(reports_[0].find("Not a directory"), std::string::npos) << reports_[0];
+        EXPECT_EQ(store.get("coins"), 5);
+        EXPECT_EQ(readBytes(dir_ / "blocker"), "not a folder");
+    }
+}
+
+TEST_F(KeyValueStoreTest, FolderWherePrefsFileBelongsIsReportedAndLeftAlone) {
+    fs::create_directories(dir_ / "prefs.json");
+    writeBytes(dir_ / "prefs.json" / "inside", "x");
+    KeyValueStore store(dir_);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find("not a regular file"), std::string::npos) << reports_[0];
+
+    store.set("coins", 1);
+    EXPECT_FALSE(store.save());
+    EXPECT_EQ(reports_.size(), 2u);
+    EXPECT_EQ(readBytes(dir_ / "prefs.json" / "inside"), "x");
+    EXPECT_EQ(listNames(dir_), std::vector<std::string>{"prefs.json"}) << "temp file left behind";
+}
+
+TEST_F(KeyValueStoreTest, UnreadableFileIsSetAsideAndReported) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    writeBytes(dir_ / "prefs.json", R"({"coins": 3})");
+    fs::permissions(dir_ / "prefs.json", fs::perms::none);
+    KeyValueStore store(dir_);
+    EXPECT_FALSE(store.has("coins"));
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find("Permission denied"), std::string::npos) << reports_[0];
+    const std::vector<std::string> names = listNames(dir_);
+    ASSERT_EQ(names.size(), 1u);
+    fs::permissions(dir_ / names[0], fs::perms::owner_read);
+    EXPECT_EQ(readBytes(dir_ / names[0]), R"({"coins": 3})");
+}
+
+// A child saves generation after generation of 21 equal values until it is killed at a random
+// instant; the file must always hold one whole generation, never a mix or a torn write.
+TEST_F(KeyValueStoreTest, KillDuringSaveLeavesOneWholeGeneration) {
+    constexpr int kRounds = 200;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 21; ++i) keys.push_back("key" + std::to_string(i));
+    std::mt19937 rng(std::random_device{}());
+    std::uniform_int_distribution<int> delayUs(0, 3000);
+
+    int lastGeneration = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Half the rounds wait until the child has saved once, so every such round must
+        // advance the generation; the others may kill it before or during its first save.
+        const bool waitForSave = round % 2 == 0;
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(ready[0]);
+            KeyValueStore store(dir_);
+            bool told = false;
+            for (int generation = store.get(keys[0]) + 1;; ++generation) {
+                for (const std::string& key : keys) store.set(key, generation);
+                if (!store.save()) ::_exit(3);
+                if (!told) {
+                    const char byte = 1;
+                    told = ::write(ready[1], &byte, 1) == 1;
+                }
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const ssize_t got = waitForSave ? ::read(ready[0], &byte, 1) : 1;
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "child stopped by itself, status " << status;
+        ASSERT_EQ(got, 1);
+
+        if (!fs::exists(dir_ / "prefs.json")) {
+            ASSERT_EQ(lastGeneration, 0) << "the save file disappeared";
+            continue;
+        }
+        const std::string bytes = readBytes(dir_ / "prefs.json");
+        const Json doc = Json::parse(bytes, nullptr, false);
+        ASSERT_TRUE(doc.is_object()) << bytes;
+        ASSERT_EQ(doc.size(), keys.size()) << bytes;
+        const int generation = doc.value(keys[0], -1);
+        for (const std::string& key : keys) ASSERT_EQ(doc.value(key, -1), generation) << bytes;
+        ASSERT_GE(generation, lastGeneration);
+        if (waitForSave) {
+            ASSERT_GT(generation, lastGeneration);
+        }
+        lastGeneration = generation;
+    }
+    // Temp files of the last kill go at the next open, and nothing was ever set aside.
+    KeyValueStore store(dir_);
+    EXPECT_EQ(store.get(keys[20]), lastGeneration);
+    EXPECT_EQ(listNames(dir_), std::vector<std::string>{"prefs.json"});
+    EXPECT_TRUE(reports_.empty());
+}
+
+// Saves the variables defaultDataDir reads and puts them back afterwards.
+class DefaultDataDirTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (auto& [name, value] : saved_) {
+            if (const char* current = std::getenv(name)) value = current;
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) put(name, value);
+    }
+    static void put(const char* name, const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_ = {
+        {"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}};
+};
+
+TEST_F(DefaultDataDirTest, UsesAbsoluteXdgDataHomeElseHome) {
+    struct Case {
+        std::optional<std::string> xdg;
+        fs::path expected;
+    };
+    const std::vector<Case> cases = {
+        {"/data/xdg", "/data/xdg/tabletennis"},
+        {std::nullopt, "/home/player/.local/share/tabletennis"},
+        {"", "/home/player/.local/share/tabletennis"},
+        {"relative/xdg", "/home/player/.local/share/tabletennis"},
+    };
+    ::setenv("HOME", "/home/player", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg.value_or("(unset)"));
+        put("XDG_DATA_HOME", c.xdg);
+        EXPECT_EQ(defaultDataDir(), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace engine
