@@ -1,4 +1,5 @@
 // A component that writes every lifecycle call it gets into a shared journal, for order tests.
+// Declare the journal before the Runtime: the runtime's teardown still runs onDisable/onDestroy.
 #pragma once
 
 #include <functional>

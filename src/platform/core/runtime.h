@@ -30,6 +30,7 @@ using Operation = std::function<bool(Component&, const MessageArg&, std::string&
 class FrameStage {
 public:
     virtual ~FrameStage() = default;
+    // Step 1; time() already describes the frame that is starting.
     virtual void beginFrame(Runtime&) {}
     virtual void draw(Runtime&) {}
     // After a scene has replaced the previous one and its objects are enabled.
@@ -88,6 +89,7 @@ public:
     // Runs one frame of `realSeconds` real time (see docs/runtime.md for the order).
     void frame(float realSeconds);
     bool inFrame() const { return inFrame_; }
+    // Not owned: a stage must outlive the runtime or be removed first.
     void addStage(FrameStage* stage);
     void removeStage(FrameStage* stage);
     void setFixedStepSystem(FixedStepSystem* system) { fixedStep_ = system; }
@@ -106,6 +108,8 @@ public:
         if (!s) missingService(typeid(T).name());
         return *s;
     }
+    // Keyed by the exact type T: install an implementation as its interface type
+    // (setService<ScriptUi>(impl)) for users of the interface to find it.
     template <class T>
     T& setService(std::shared_ptr<T> s) {
         T& r = *s;

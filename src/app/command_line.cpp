@@ -1,0 +1,130 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace app {
+namespace {
+
+bool parseInt(const std::string& s, long long& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool parseDouble(const std::string& s, double& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: tabletennis [options]\n"
+           "  --headless          no window, no sound; fixed 1/60 s frames as fast as the CPU allows\n"
+           "  --scene NAME        start in this scene instead of the main menu\n"
+           "  --frames N          stop after N frames\n"
+           "  --seconds S         stop after S seconds of (unscaled) game time\n"
+           "  --script FILE       play scripted input (see docs/scripts.md)\n"
+           "  --data-dir DIR      keep saves in DIR instead of the user's data folder\n"
+           "  --seed N            seed of the game's random draws (default 1)\n"
+           "  --size WxH          window size in pixels (default 1280x720)\n"
+           "  --help              show this and exit\n"
+           "exit status: 0 done, 2 bad command line, 3 a script's expect failed, 1 other errors\n";
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    // Options that take a value; each returns an error text or "".
+    const std::map<std::string, std::function<std::string(const std::string&)>> valued = {
+        {"--scene",
+         [&](const std::string& v) {
+             o.scene = v;
+             return v.empty() ? "--scene needs a scene name" : "";
+         }},
+        {"--frames",
+         [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseInt(v, n) || n < 0) return "--frames needs a whole number of 0 or more, not \"" + v + "\"";
+             o.frames = n;
+             return "";
+         }},
+        {"--seconds",
+         [&](const std::string& v) -> std::string {
+             double s = 0;
+             if (!parseDouble(v, s) || s < 0) return "--seconds needs a number of 0 or more, not \"" + v + "\"";
+             o.seconds = s;
+             return "";
+         }},
+        {"--script",
+         [&](const std::string& v) {
+             o.script = v;
+             return v.empty() ? "--script needs a file" : "";
+         }},
+        {"--data-dir",
+         [&](const std::string& v) {
+             o.dataDir = v;
+             return v.empty() ? "--data-dir needs a folder" : "";
+         }},
+        {"--seed",
+         [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseInt(v, n) || n < 0) return "--seed needs a whole number of 0 or more, not \"" + v + "\"";
+             o.seed = static_cast<std::uint64_t>(n);
+             return "";
+         }},
+        {"--size",
+         [&](const std::string& v) -> std::string {
+             const auto x = v.find('x');
+             long long w = 0;
+             long long h = 0;
+             if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
+                 w < 1 || h < 1 || w > 16384 || h > 16384)
+                 return "--size needs WIDTHxHEIGHT in pixels, each 1 to 16384, not \"" + v + "\"";
+             o.width = static_cast<int>(w);
+             o.height = static_cast<int>(h);
+             return "";
+         }},
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (const auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = a.substr(eq + 1);
+            a = a.substr(0, eq);
+            hasInlineValue = true;
+        }
+        if (a == "--headless" || a == "--help" || a == "-h") {
+            if (hasInlineValue) {
+                r.error = a + " takes no value";
+                return r;
+            }
+            (a == "--headless" ? o.headless : o.help) = true;
+            continue;
+        }
+        auto it = valued.find(a);
+        if (it == valued.end()) {
+            r.error = "unknown option \"" + args[i] + "\"";
+            return r;
+        }
+        if (!hasInlineValue) {
+            if (i + 1 >= args.size()) {
+                r.error = a + " needs a value";
+                return r;
+            }
+            value = args[++i];
+        }
+        if (std::string e = it->second(value); !e.empty()) {
+            r.error = e;
+            return r;
+        }
+    }
+    return r;
+}
+
+}  // namespace app

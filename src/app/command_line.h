@@ -1,0 +1,32 @@
+// The game binary's options. Later features add theirs here, to the one parser.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string scene;               // empty: build position 0
+    std::optional<long long> frames;  // stop after this many frames
+    std::optional<double> seconds;   // stop after this much unscaled time
+    std::string script;
+    std::string dataDir;             // empty: the user's data folder
+    std::uint64_t seed = 1;
+    int width = 1280;
+    int height = 720;
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // non-empty: a bad command line (exit status 2)
+};
+
+ParseResult parseCommandLine(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace app

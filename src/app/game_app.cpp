@@ -1,0 +1,99 @@
+#include "app/game_app.h"
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/input/input.h"
+#include "platform/input/input_stage.h"
+#include "platform/input/script.h"
+#include "platform/input/script_source.h"
+#include "platform/storage/key_value_store.h"
+
+namespace app {
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+void onSignal(int) { gStop = 1; }
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+
+std::filesystem::path executableDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path{} : exe.parent_path();
+}
+
+}  // namespace
+
+std::filesystem::path findAssetRoot() {
+    if (const char* env = std::getenv("TABLETENNIS_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const auto beside = executableDir() / "assets";
+    if (std::filesystem::is_directory(beside, ec)) return beside;
+    return std::filesystem::path(TT_SOURCE_DIR) / "assets";
+}
+
+void registerComponents() {
+    // Filled as the game's folders arrive; each registers its own types.
+}
+
+int run(const Options& options) {
+    registerComponents();
+    bool headless = options.headless;
+    if (!headless) {
+        std::fprintf(stderr, "tabletennis: this build has no window yet; running headless\n");
+        headless = true;
+    }
+
+    engine::Runtime rt({options.seed, headless});
+    rt.setScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
+    rt.setAssetRoot(findAssetRoot());
+
+    const std::filesystem::path dataDir =
+        options.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(options.dataDir);
+    rt.setService(std::make_shared<engine::KeyValueStore>(dataDir));
+
+    auto& input = rt.setService(std::make_shared<engine::Input>());
+    engine::InputStage inputStage(input);
+    rt.addStage(&inputStage);
+    engine::ScriptSource* script = nullptr;
+    if (!options.script.empty()) {
+        std::string error;
+        auto parsed = engine::loadScript(options.script, error);
+        if (!parsed) {
+            std::fprintf(stderr, "tabletennis: %s\n", error.c_str());
+            return 3;
+        }
+        script = &inputStage.addSource(std::make_unique<engine::ScriptSource>(std::move(*parsed)));
+    }
+
+    if (!rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json")) return 1;
+    const bool loaded = options.scene.empty() ? rt.loadScene(0) : rt.loadScene(options.scene);
+    if (!loaded || rt.scenesLoaded() == 0) {
+        std::fprintf(stderr, "tabletennis: could not start scene \"%s\"\n",
+                     options.scene.empty() ? "at build position 0" : options.scene.c_str());
+        return 1;
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    const bool limited = options.frames || options.seconds;
+    long long frames = 0;
+    while (!rt.quitRequested() && !gStop) {
+        if (options.frames && frames >= *options.frames) break;
+        if (options.seconds && rt.time().unscaledTime + 1e-9 >= *options.seconds) break;
+        rt.frame(kHeadlessFrame);
+        ++frames;
+        // A headless run with a script and no limit lasts as long as the script.
+        if (script && !limited && script->finished()) break;
+    }
+    if (rt.quitRequested() && rt.exitStatus() != 0 && !rt.quitMessage().empty())
+        std::fprintf(stderr, "tabletennis: %s\n", rt.quitMessage().c_str());
+    return rt.exitStatus();
+}
+
+}  // namespace app

@@ -1,0 +1,20 @@
+// Sets up the runtime for the game (assets, build list, saves, input, script) and runs its loop.
+#pragma once
+
+#include <filesystem>
+
+#include "app/command_line.h"
+
+namespace app {
+
+// Where the game's assets are: $TABLETENNIS_ASSETS, else "assets" beside the binary, else the
+// source tree's (a developer build).
+std::filesystem::path findAssetRoot();
+
+// Registers every component type that scene files may name.
+void registerComponents();
+
+// Runs the game until it quits or a limit of the options is reached; returns the exit status.
+int run(const Options& options);
+
+}  // namespace app

@@ -1,0 +1,20 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/game_app.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const app::ParseResult parsed = app::parseCommandLine(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "tabletennis: %s\n%s", parsed.error.c_str(), app::usage().c_str());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::fputs(app::usage().c_str(), stdout);
+        return 0;
+    }
+    return app::run(parsed.options);
+}

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+
+using app::parseCommandLine;
+
+TEST(CommandLine, GoodOptions) {
+    const auto r = parseCommandLine({"--headless", "--scene", "GamePlay", "--frames", "10", "--seconds=2.5",
+                                     "--script", "a.txt", "--data-dir", "/tmp/d", "--seed", "42",
+                                     "--size", "800x600"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.scene, "GamePlay");
+    EXPECT_EQ(*r.options.frames, 10);
+    EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
+    EXPECT_EQ(r.options.script, "a.txt");
+    EXPECT_EQ(r.options.dataDir, "/tmp/d");
+    EXPECT_EQ(r.options.seed, 42u);
+    EXPECT_EQ(r.options.width, 800);
+    EXPECT_EQ(r.options.height, 600);
+    EXPECT_FALSE(parseCommandLine({}).options.frames.has_value());
+}
+
+TEST(CommandLine, BadValuesNameTheOption) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* mustSay;
+    } cases[] = {
+        {{"--size", "0x0"}, "--size"},
+        {{"--size", "800"}, "--size"},
+        {{"--size", "-5x10"}, "--size"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--seconds", "nan"}, "--seconds"},
+        {{"--seed", "1.5"}, "--seed"},
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--headless=yes"}, "takes no value"},
+        {{"--scene", ""}, "--scene"},
+    };
+    for (const auto& c : cases) {
+        const auto r = parseCommandLine(c.args);
+        EXPECT_NE(r.error.find(c.mustSay), std::string::npos) << c.args[0] << ": " << r.error;
+    }
+}
