@@ -1,0 +1,170 @@
+#include "platform/physics/rigid_body.h"
+
+#include <algorithm>
+
+#include "platform/core/runtime.h"
+#include "platform/physics/world_internal.h"
+
+namespace engine {
+
+using physics_detail::toBt;
+using physics_detail::toVec;
+
+namespace {
+
+Vec3 linearMask(std::uint32_t c) {
+    return {(c & constraints::FreezePositionX) ? 0.0f : 1.0f,
+            (c & constraints::FreezePositionY) ? 0.0f : 1.0f,
+            (c & constraints::FreezePositionZ) ? 0.0f : 1.0f};
+}
+
+Vec3 angularMask(std::uint32_t c) {
+    return {(c & constraints::FreezeRotationX) ? 0.0f : 1.0f,
+            (c & constraints::FreezeRotationY) ? 0.0f : 1.0f,
+            (c & constraints::FreezeRotationZ) ? 0.0f : 1.0f};
+}
+
+}  // namespace
+
+RigidBody::~RigidBody() {
+    if (rec_)
+        if (auto world = world_.lock()) physics_detail::unregisterBody(*world, *this);
+}
+
+void RigidBody::reflect(TypeBuilder<RigidBody>& t) {
+    t.field("mass", &RigidBody::mass_);
+    t.field("drag", &RigidBody::drag_);
+    t.field("angularDrag", &RigidBody::angularDrag_);
+    t.field("useGravity", &RigidBody::useGravity_);
+    t.field("isKinematic", &RigidBody::isKinematic_);
+    t.field("continuous", &RigidBody::continuous_);
+    t.field("constraints", &RigidBody::constraints_);
+    t.field("velocity", &RigidBody::velocity_);
+    t.field("angularVelocity", &RigidBody::angularVelocity_);
+}
+
+void RigidBody::onEnable() {
+    if (auto* world = runtime().findService<PhysicsWorld>())
+        physics_detail::registerBody(*world, *this);
+}
+
+void RigidBody::onDisable() {
+    if (rec_)
+        if (auto world = world_.lock()) physics_detail::unregisterBody(*world, *this);
+}
+
+void RigidBody::settingsChanged() {
+    if (rec_)
+        if (auto world = world_.lock()) physics_detail::bodySettingsChanged(*world, *this);
+}
+
+void RigidBody::setMass(float kg) {
+    mass_ = kg > 0.0f ? kg : 1e-6f;
+    settingsChanged();
+}
+
+void RigidBody::setDrag(float perSecond) { drag_ = std::max(perSecond, 0.0f); }
+
+void RigidBody::setAngularDrag(float perSecond) { angularDrag_ = std::max(perSecond, 0.0f); }
+
+void RigidBody::setUseGravity(bool on) {
+    useGravity_ = on;
+    settingsChanged();
+}
+
+void RigidBody::setConstraints(std::uint32_t flags) {
+    constraints_ = static_cast<int>(flags & constraints::FreezeAll);
+    settingsChanged();
+    // A frozen axis stops at once.
+    setVelocity(velocity());
+    setAngularVelocity(angularVelocity());
+}
+
+Vec3 RigidBody::velocity() const {
+    return rec_ ? toVec(rec_->rigid()->getLinearVelocity()) : velocity_;
+}
+
+void RigidBody::setVelocity(Vec3 v) {
+    v *= linearMask(constraints());
+    if (!rec_)
+        velocity_ = v;
+    else if (!rec_->kinematic)
+        rec_->rigid()->setLinearVelocity(toBt(v));
+}
+
+Vec3 RigidBody::angularVelocity() const {
+    return rec_ ? toVec(rec_->rigid()->getAngularVelocity()) : angularVelocity_;
+}
+
+void RigidBody::setAngularVelocity(Vec3 w) {
+    w *= angularMask(constraints());
+    if (!rec_)
+        angularVelocity_ = w;
+    else if (!rec_->kinematic)
+        rec_->rigid()->setAngularVelocity(toBt(w));
+}
+
+void RigidBody::addForce(Vec3 force, ForceMode mode) {
+    if (isKinematic_) return;
+    switch (mode) {
+        case ForceMode::Impulse:
+            setVelocity(velocity() + force / mass_);
+            break;
+        case ForceMode::VelocityChange:
+            setVelocity(velocity() + force);
+            break;
+        case ForceMode::Force:
+            if (rec_) rec_->pendingForce += toBt(force);
+            break;
+        case ForceMode::Acceleration:
+            if (rec_) rec_->pendingForce += toBt(force * mass_);
+            break;
+    }
+}
+
+void RigidBody::addTorque(Vec3 torque, ForceMode mode) {
+    if (isKinematic_ || !rec_) return;
+    btRigidBody* rb = rec_->rigid();
+    // The body's world inertia turns torques into spin; mass-free modes use it as if unit mass.
+    switch (mode) {
+        case ForceMode::Impulse:
+            setAngularVelocity(angularVelocity() +
+                               toVec(rb->getInvInertiaTensorWorld() * toBt(torque)));
+            break;
+        case ForceMode::VelocityChange:
+            setAngularVelocity(angularVelocity() + torque);
+            break;
+        case ForceMode::Force:
+            rec_->pendingTorque += toBt(torque);
+            break;
+        case ForceMode::Acceleration:
+            rec_->pendingTorque += toBt(torque * mass_);
+            break;
+    }
+}
+
+void RigidBody::movePosition(Vec3 worldPosition) {
+    if (!rec_) {
+        transform().setPosition(worldPosition);
+        return;
+    }
+    hasMoveTarget_ = true;
+    moveTarget_ = worldPosition;
+}
+
+void RigidBody::moveRotation(Quat worldRotation) {
+    if (!rec_) {
+        transform().setRotation(worldRotation);
+        return;
+    }
+    hasRotateTarget_ = true;
+    rotateTarget_ = glm::normalize(worldRotation);
+}
+
+Vec3 RigidBody::position() const { return hasMoveTarget_ ? moveTarget_ : transform().position(); }
+
+Quat RigidBody::rotation() const {
+    return hasRotateTarget_ ? rotateTarget_ : transform().rotation();
+}
+
+}  // namespace engine
