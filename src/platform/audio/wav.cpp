@@ -1,0 +1,219 @@
+#include "platform/audio/wav.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+namespace engine {
+namespace {
+
+std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t u32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+bool tagIs(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+
+const char* formatName(std::uint16_t tag) {
+    switch (tag) {
+        case 2:
+            return " (ADPCM)";
+        case 3:
+            return " (IEEE float)";
+        case 6:
+            return " (A-law)";
+        case 7:
+            return " (mu-law)";
+        case 0x55:
+            return " (MP3)";
+        default:
+            return "";
+    }
+}
+
+struct Format {
+    std::uint16_t tag = 0;
+    int channels = 0;
+    std::uint32_t rate = 0;
+    int blockAlign = 0;
+    int bits = 0;
+};
+
+std::shared_ptr<AudioClip> fail(std::string& error, std::string_view name,
+                                const std::string& what) {
+    error = std::string(name) + ": " + what;
+    return nullptr;
+}
+
+// Linear interpolation is enough here: the game's clips are short effects made at 44.1 or 22.05
+// kHz.
+std::vector<std::int16_t> resample(const std::vector<std::int16_t>& in, int channels,
+                                   std::uint32_t rate) {
+    const std::int64_t inFrames = static_cast<std::int64_t>(in.size()) / channels;
+    if (rate == static_cast<std::uint32_t>(kAudioMixRate) || inFrames == 0) return in;
+    const double step = static_cast<double>(rate) / kAudioMixRate;
+    const auto outFrames =
+        std::max<std::int64_t>(1, std::llround(static_cast<double>(inFrames) / step));
+    std::vector<std::int16_t> out(static_cast<std::size_t>(outFrames * channels));
+    for (std::int64_t j = 0; j < outFrames; ++j) {
+        const double pos = static_cast<double>(j) * step;
+        const auto i0 = std::min<std::int64_t>(static_cast<std::int64_t>(pos), inFrames - 1);
+        const std::int64_t i1 = std::min(i0 + 1, inFrames - 1);
+        const double f = pos - static_cast<double>(i0);
+        for (int c = 0; c < channels; ++c) {
+            const double a = in[static_cast<std::size_t>(i0 * channels + c)];
+            const double b = in[static_cast<std::size_t>(i1 * channels + c)];
+            out[static_cast<std::size_t>(j * channels + c)] =
+                static_cast<std::int16_t>(std::lround(a + (b - a) * f));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> decodeWav(std::span<const std::uint8_t> bytes, std::string_view name,
+                                     std::string& error) {
+    const std::size_t size = bytes.size();
+    const std::uint8_t* d = bytes.data();
+    if (size < 12 || !tagIs(d, "RIFF") || !tagIs(d + 8, "WAVE"))
+        return fail(error, name, "not a RIFF WAVE file");
+
+    // Chunks are walked to the end of the file rather than to the RIFF size, which some writers
+    // leave wrong; "fmt " and "data" may come in any order with others between them.
+    std::optional<Format> fmt;
+    const std::uint8_t* data = nullptr;
+    std::size_t dataSize = 0;
+    std::size_t pos = 12;
+    while (pos + 8 <= size && !(fmt && data)) {
+        const std::uint8_t* chunk = d + pos;
+        const std::size_t chunkSize = u32(chunk + 4);
+        const std::size_t body = pos + 8;
+        if (chunkSize > size - body)
+            return fail(error, name,
+                        "truncated: the \"" + std::string(reinterpret_cast<const char*>(chunk), 4) +
+                            "\" chunk needs " + std::to_string(chunkSize) + " bytes, " +
+                            std::to_string(size - body) + " are left");
+        if (tagIs(chunk, "fmt ")) {
+            if (chunkSize < 16) return fail(error, name, "the \"fmt \" chunk is too short");
+            Format f;
+            f.tag = u16(d + body);
+            f.channels = u16(d + body + 2);
+            f.rate = u32(d + body + 4);
+            f.blockAlign = u16(d + body + 12);
+            f.bits = u16(d + body + 14);
+            // WAVE_FORMAT_EXTENSIBLE carries the real format in the first two bytes of its GUID.
+            if (f.tag == kFormatExtensible) {
+                if (chunkSize < 40)
+                    return fail(error, name, "the extensible \"fmt \" chunk is too short");
+                f.tag = u16(d + body + 24);
+            }
+            fmt = f;
+        } else if (tagIs(chunk, "data")) {
+            data = d + body;
+            dataSize = chunkSize;
+        }
+        pos = body + chunkSize + (chunkSize & 1);  // chunks are padded to an even size
+    }
+    if (!(fmt && data) && pos < size)
+        return fail(error, name, "truncated: the file ends inside a chunk header");
+    if (!fmt) return fail(error, name, "no \"fmt \" chunk");
+    if (!data) return fail(error, name, "no \"data\" chunk");
+
+    const Format& f = *fmt;
+    if (f.tag != kFormatPcm)
+        return fail(error, name,
+                    "unsupported format " + std::to_string(f.tag) + formatName(f.tag) +
+                        "; only 8- or 16-bit PCM is read");
+    if (f.bits != 8 && f.bits != 16)
+        return fail(
+            error, name,
+            "unsupported " + std::to_string(f.bits) + "-bit PCM; only 8- or 16-bit is read");
+    if (f.channels != 1 && f.channels != 2)
+        return fail(
+            error, name,
+            "unsupported channel count " + std::to_string(f.channels) + "; mono or stereo only");
+    if (f.rate < 4000 || f.rate > 192000)
+        return fail(error, name, "unsupported sample rate " + std::to_string(f.rate) + " Hz");
+    const int bytesPerSample = f.bits / 8;
+    if (f.blockAlign != f.channels * bytesPerSample)
+        return fail(error, name,
+                    "bad block alignment " + std::to_string(f.blockAlign) + " for " +
+                        std::to_string(f.channels) + " channel(s) of " + std::to_string(f.bits) +
+                        " bits");
+
+    // A partial frame at the end (a writer's off-by-one) is dropped rather than refused.
+    const std::size_t frames = dataSize / static_cast<std::size_t>(f.blockAlign);
+    std::vector<std::int16_t> samples(frames * static_cast<std::size_t>(f.channels));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (bytesPerSample == 1)
+            samples[i] = static_cast<std::int16_t>((static_cast<int>(data[i]) - 128) * 256);
+        else
+            samples[i] = static_cast<std::int16_t>(u16(data + 2 * i));
+    }
+
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::string(name);
+    clip->channels = f.channels;
+    clip->samples = resample(samples, f.channels, f.rate);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> loadWavFile(const std::filesystem::path& file, std::string_view name,
+                                       std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return fail(error, name, "no such file (looked for " + file.string() + ")");
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    if (in) {
+        in.seekg(0, std::ios::end);
+        const auto end = in.tellg();
+        in.seekg(0, std::ios::beg);
+        if (end >= 0) {
+            bytes.resize(static_cast<std::size_t>(end));
+            in.read(reinterpret_cast<char*>(bytes.data()),
+                    static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+    if (!in) return fail(error, name, "cannot read " + file.string());
+    return decodeWav(bytes, name, error);
+}
+
+std::vector<std::uint8_t> encodeWav16(std::span<const std::int16_t> samples, int channels,
+                                      int rate) {
+    std::vector<std::uint8_t> out;
+    const auto put16 = [&](std::uint32_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    const auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.reserve(44 + dataBytes);
+    tag("RIFF");
+    put32(36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(kFormatPcm);
+    put16(static_cast<std::uint32_t>(channels));
+    put32(static_cast<std::uint32_t>(rate));
+    put32(static_cast<std::uint32_t>(rate * channels * 2));
+    put16(static_cast<std::uint32_t>(channels * 2));
+    put16(16);
+    tag("data");
+    put32(dataBytes);
+    for (std::int16_t s : samples) put16(static_cast<std::uint16_t>(s));
+    return out;
+}
+
+}  // namespace engine
