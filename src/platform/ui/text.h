@@ -1,5 +1,6 @@
-// A text on the canvas: the string, its size, colour and alignment. Drawn by the UI renderer;
-// headless runs keep the same state.
+// A text on the canvas: the string (UTF-8, Chinese too), its size in reference pixels, colour and
+// alignment, optionally wrapped at the rect's width. Centred vertically in its rect. Drawn by the
+// UI renderer; headless runs keep the same state.
 #pragma once
 
 #include <string>
@@ -12,20 +13,27 @@ namespace engine {
 enum class TextAlign { Left = 0, Center = 1, Right = 2 };
 
 class Text : public Component {
-public:
+  public:
     std::string text;
+    // Height of a line, reference pixels.
     float fontSize = 24.0f;
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    // Horizontal, inside the rect (0 left, 1 centre, 2 right in scene data).
     TextAlign alignment = TextAlign::Center;
+    // Break lines at word (or, for Chinese, character) boundaries to fit the rect's width; else
+    // a line runs past the rect's edges.
+    bool wrap = false;
 
     static void reflect(TypeBuilder<Text>& t) {
         t.field("text", &Text::text);
         t.field("fontSize", &Text::fontSize);
         t.field("color", &Text::color);
         t.field("alignment", &Text::alignment);
+        t.field("wrap", &Text::wrap);
     }
 };
 
+// Registers Canvas, UiRect, Image, Text, Button and Slider for scene files.
 void registerUiComponents();
 
 }  // namespace engine

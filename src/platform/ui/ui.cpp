@@ -1,7 +1,29 @@
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
 
 namespace engine {
 
-void registerUiComponents() { TypeRegistry::instance().add<Text>("Text"); }
+void Button::click() { runBindings(onClick, {}, object().path()); }
+
+void Slider::setValue(float v) {
+    v = clamp01(v);
+    if (v == value) return;
+    value = v;
+    runBindings(onValueChanged, value, object().path());
+}
+
+void registerUiComponents() {
+    auto& r = TypeRegistry::instance();
+    r.add<Canvas>("Canvas");
+    r.add<UiRect>("UiRect");
+    r.add<Image>("Image");
+    r.add<Text>("Text");
+    r.add<Button>("Button");
+    r.add<Slider>("Slider");
+}
 
 }  // namespace engine

@@ -1,0 +1,514 @@
+#include "platform/render/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl.h"
+#include "platform/render/lighting.h"
+#include "platform/render/render_world.h"
+#include "platform/render/shaders.h"
+
+namespace engine {
+
+// ---- helpers
+namespace {
+
+// The shaders' gamma 2 (see shaders.cpp), so unlit colours come out exactly as given.
+Vec3 toLinear(Color c) { return Vec3(c) * Vec3(c); }
+
+unsigned compile(GLenum type, const char* source, const char* defines, std::string& error) {
+    const unsigned s = glCreateShader(type);
+    const char* parts[] = {"#version 330 core\n", defines, source};
+    glShaderSource(s, 3, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned link(const char* vertex, const char* fragment, std::string& error, const char* defines = "") {
+    const unsigned vs = compile(GL_VERTEX_SHADER, vertex, defines, error);
+    if (!vs) return 0;
+    const unsigned fs = compile(GL_FRAGMENT_SHADER, fragment, defines, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    const unsigned p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void setMat4(int location, const Mat4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, &m[0][0]); }
+void setVec3(int location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
+void setVec4(int location, Vec4 v) { glUniform4f(location, v.x, v.y, v.z, v.w); }
+
+}  // namespace
+
+Mat4 cameraViewProjection(const Camera& camera, float aspect) {
+    return camera.projectionMatrix(aspect) * camera.viewMatrix();
+}
+
+struct GlRenderer::Frame {
+    Mat4 viewProj{1.0f};
+    Vec3 cameraPos{0.0f};
+    Vec3 cameraForward{kForward};
+    Quat cameraRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 lightDir{0.0f, -1.0f, 0.0f};
+    Vec3 lightColor{1.0f};
+    Vec3 ambientSky{0.3f};
+    Vec3 ambientGround{0.1f};
+    Mat4 shadowMatrix{1.0f};
+    Vec4 shadow{0.0f};  // strength, texel size (uv), enabled, unused
+    float normalOffset = 0.0f;
+    Vec3 fogColor{0.8f};
+    Vec3 fog{0.0f};
+    float exposure = 1.0f;
+    Vec3 sky{0.4f}, horizon{0.8f}, ground{0.3f};
+};
+
+// ---- setup
+GlRenderer::GlRenderer(GlTextures& textures) : textures_(textures) {}
+
+GlRenderer::~GlRenderer() {
+    if (!ready_) return;
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ibo_);
+    for (unsigned p : {depth_, sky_, blob_}) glDeleteProgram(p);
+    for (const LitProgram& v : variants_)
+        if (v.id) glDeleteProgram(v.id);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowDepth_) glDeleteTextures(1, &shadowDepth_);
+}
+
+bool GlRenderer::init(std::string& error) {
+    depth_ = link(shaders::kDepthVertex, shaders::kDepthFragment, error);
+    sky_ = depth_ ? link(shaders::kSkyVertex, shaders::kSkyFragment, error) : 0;
+    blob_ = sky_ ? link(shaders::kBlobVertex, shaders::kBlobFragment, error) : 0;
+    // The richest lit variant now, so a driver that refuses the shader says so at start-up.
+    if (!blob_ || !buildVariant(Specular | Shadowed | Textured, variants_[Specular | Shadowed | Textured], error)) {
+        for (unsigned p : {depth_, sky_, blob_})
+            if (p) glDeleteProgram(p);
+        return false;
+    }
+    auto u = [](unsigned p, const char* name) { return glGetUniformLocation(p, name); };
+    depthMvp_ = u(depth_, "uLightMvp");
+    skyInverse_ = u(sky_, "uInverseViewProj");
+    skySky_ = u(sky_, "uSky");
+    skyHorizon_ = u(sky_, "uHorizon");
+    skyGround_ = u(sky_, "uGround");
+    blobMvp_ = u(blob_, "uMvp");
+    blobOpacity_ = u(blob_, "uOpacity");
+
+    // Every built-in mesh in one buffer pair, drawn with a base vertex.
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    for (int k = 0; k < kMeshKindCount; ++k) {
+        const MeshData& m = builtinMesh(static_cast<MeshKind>(k));
+        MeshRange range;
+        range.baseVertex = static_cast<int>(vertices.size());
+        for (SubMesh s : m.subMeshes) {
+            s.firstIndex += static_cast<std::uint32_t>(indices.size());
+            range.subMeshes.push_back(s);
+        }
+        vertices.insert(vertices.end(), m.vertices.begin(), m.vertices.end());
+        indices.insert(indices.end(), m.indices.begin(), m.indices.end());
+        meshes_.push_back(std::move(range));
+    }
+    glGenVertexArrays(1, &vao_);
+    glGenVertexArrays(1, &emptyVao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glBindVertexArray(0);
+    ensureShadowTarget(1024);
+    ready_ = true;
+    return true;
+}
+
+bool GlRenderer::buildVariant(unsigned variant, LitProgram& program, std::string& error) {
+    std::string defines;
+    if (variant & Cutout) defines += "#define ALPHA_TEST 1\n";
+    if (variant & Unlit) defines += "#define UNLIT 1\n";
+    if (variant & Specular) defines += "#define SPECULAR 1\n";
+    if (variant & Shadowed) defines += "#define SHADOWS 1\n";
+    if (variant & Textured) defines += "#define TEXTURED 1\n";
+    if (variant & SoftShadows) defines += "#define SOFT_SHADOWS 1\n";
+    const unsigned p = link(shaders::kLitVertex, shaders::kLitFragment, error, defines.c_str());
+    if (!p) {
+        program.failed = true;
+        return false;
+    }
+    auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+    program.id = p;
+    program.u = {u("uModel"),        u("uNormalMatrix"), u("uViewProj"),   u("uShadowMatrix"), u("uUvTransform"),
+                 u("uNormalOffset"), u("uTexture"),      u("uShadowMap"),  u("uColor"),        u("uSurface"),
+                 u("uCameraPos"),    u("uLightDir"),     u("uLightColor"), u("uAmbientSky"),   u("uAmbientGround"),
+                 u("uShadow"),       u("uFogColor"),     u("uFog"),        u("uExposure")};
+    glUseProgram(p);
+    glUniform1i(program.u.texture, 0);
+    glUniform1i(program.u.shadowMap, 1);
+    return true;
+}
+
+const GlRenderer::LitProgram* GlRenderer::useVariant(unsigned variant, const Frame& frame) {
+    LitProgram& program = variants_[variant];
+    if (!program.id) {
+        if (program.failed) return nullptr;
+        std::string error;
+        if (!buildVariant(variant, program, error)) {
+            log::error("renderer: shader variant " + std::to_string(variant) + " failed: " + error);
+            return nullptr;
+        }
+    }
+    glUseProgram(program.id);
+    if (program.frame != frameNumber_) {
+        program.frame = frameNumber_;
+        const LitUniforms& u = program.u;
+        setMat4(u.viewProj, frame.viewProj);
+        setMat4(u.shadowMatrix, frame.shadowMatrix);
+        glUniform1f(u.normalOffset, frame.normalOffset);
+        setVec3(u.cameraPos, frame.cameraPos);
+        setVec3(u.lightDir, frame.lightDir);
+        setVec3(u.lightColor, frame.lightColor);
+        setVec3(u.ambientSky, frame.ambientSky);
+        setVec3(u.ambientGround, frame.ambientGround);
+        setVec4(u.shadow, frame.shadow);
+        setVec3(u.fogColor, frame.fogColor);
+        setVec3(u.fog, frame.fog);
+        glUniform1f(u.exposure, frame.exposure);
+    }
+    return &program;
+}
+
+void GlRenderer::ensureShadowTarget(int resolution) {
+    resolution = std::clamp(resolution, 256, 4096);
+    if (resolution == shadowSize_) return;
+    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+    if (!shadowDepth_) glGenTextures(1, &shadowDepth_);
+    shadowSize_ = resolution;
+    glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+    glTexImage2D(GL_TEXTURE_2D, 0, std::getenv("D32F") ? GL_DEPTH_COMPONENT32F : std::getenv("D16") ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, resolution, resolution, 0, GL_DEPTH_COMPONENT,
+                 std::getenv("D32F") ? GL_FLOAT : GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// ---- the frame
+void GlRenderer::drawMesh(MeshKind mesh, std::size_t subMesh) {
+    const MeshRange& range = meshes_[static_cast<std::size_t>(mesh)];
+    const SubMesh& s = range.subMeshes[subMesh];
+    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
+                             reinterpret_cast<void*>(static_cast<std::uintptr_t>(s.firstIndex) * sizeof(std::uint32_t)),
+                             range.baseVertex);
+    ++stats_.drawCalls;
+}
+
+void GlRenderer::gather(Runtime& runtime, const Camera& camera) {
+    opaque_.clear();
+    transparent_.clear();
+    auto& world = RenderWorld::of(runtime);
+    world.compact();
+    const Vec3 camPos = camera.transform().position();
+    const Quat camRot = camera.transform().rotation();
+    const Vec3 camFwd = camRot * kForward;
+    for (const auto& ref : world.renderers()) {
+        const MeshRenderer* r = ref.get();
+        if (!r || !r->isActiveAndEnabled()) continue;
+        Mat4 model;
+        if (r->billboard) {
+            const Transform& t = r->transform();
+            const Quat roll = glm::angleAxis(glm::radians(t.eulerAngles().z), kForward);
+            model = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(camRot * roll) *
+                    glm::scale(Mat4(1.0f), t.lossyScale() * r->size);
+        } else {
+            model = r->localToWorldMatrix();
+        }
+        const float depth = glm::dot(Vec3(model[3]) - camPos, camFwd);
+        const std::size_t subMeshes = meshes_[static_cast<std::size_t>(r->mesh)].subMeshes.size();
+        for (std::size_t i = 0; i < subMeshes; ++i) {
+            const Material& m = r->materialFor(i);
+            unsigned variant = 0;
+            if (m.alphaCutoff > 0.0f) variant |= Cutout;
+            if (m.mainTexture) variant |= Textured;
+            if (m.unlit) variant |= Unlit;
+            else {
+                if (m.smoothness > 0.02f) variant |= Specular;
+                if (r->receiveShadow && !std::getenv("NOSAMPLE")) variant |= shadowBits_;
+            }
+            DrawItem item{model, r, &m, r->tint, depth, static_cast<std::uint16_t>(i), r->mesh, variant};
+            if (m.transparent() || r->tint.a < 0.999f) transparent_.push_back(item);
+            else opaque_.push_back(item);
+        }
+    }
+    // Opaque: near to far, so the depth test rejects hidden pixels before they are shaded (the
+    // fragment work is what costs on a software renderer).
+    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
+    // Transparent: far to near; at equal depth the higher sorting order on top.
+    std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.renderer->sortingOrder < b.renderer->sortingOrder;
+    });
+    stats_.transparent = static_cast<int>(transparent_.size());
+}
+
+void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame& frame) {
+    ensureShadowTarget(light.shadowResolution);
+    const float radius = std::max(light.shadowDistance, 0.5f) * 0.5f;
+    const Vec3 camPos = camera.transform().position();
+    const Vec3 camFwd = camera.transform().rotation() * kForward;
+    const Vec3 centre = camPos + camFwd * radius;
+    const Vec3 d = frame.lightDir;
+    const Vec3 up = std::abs(d.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    const Mat4 view = glm::lookAtLH(Vec3{0.0f}, d, up);
+    // Snap the covered square to whole texels so shadow edges do not crawl as the camera moves.
+    const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
+    Vec3 c = Vec3(view * Vec4(centre, 1.0f));
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    // Casters up to 40 m towards the light still shade the covered area.
+    const Mat4 proj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - 40.0f,
+                                      c.z + radius + 10.0f);
+    frame.shadowMatrix = proj * view;
+    frame.shadow = {std::clamp(light.shadowStrength, 0.0f, 1.0f), 1.0f / static_cast<float>(shadowSize_), 0.0f, 0.0f};
+    frame.normalOffset = texel * 1.5f;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depth_);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    stats_.shadowCasters = 0;
+    for (const DrawItem& item : opaque_) {
+        if (!item.renderer->castShadow) continue;
+        setMat4(depthMvp_, frame.shadowMatrix * item.model);
+        drawMesh(item.mesh, item.subMesh);
+        ++stats_.shadowCasters;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::drawItems(const std::vector<DrawItem>& items, const Frame& frame, bool transparent) {
+    if (items.empty()) return;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+    glActiveTexture(GL_TEXTURE0);
+
+    const LitProgram* program = nullptr;
+    unsigned variant = kVariants;
+    const Material* bound = nullptr;
+    bool culling = true;
+    BlendMode blend = BlendMode::Opaque;
+    glEnable(GL_CULL_FACE);
+    for (const DrawItem& item : items) {
+        const Material& m = *item.material;
+        if (item.variant != variant) {
+            variant = item.variant;
+            program = useVariant(variant, frame);
+            bound = nullptr;  // material uniforms live in each program
+        }
+        if (!program) continue;
+        const LitUniforms& u = program->u;
+        if (&m != bound) {
+            bound = &m;
+            if (m.mainTexture) glBindTexture(GL_TEXTURE_2D, textures_.glName(m.mainTexture));
+            setVec4(u.surface, {m.smoothness, m.emission, m.alphaCutoff, std::exp2(3.0f + m.smoothness * 7.0f)});
+            setVec4(u.uvTransform, {m.textureScale, m.textureOffset});
+            if (m.doubleSided == culling) {
+                culling = !m.doubleSided;
+                if (culling) glEnable(GL_CULL_FACE);
+                else glDisable(GL_CULL_FACE);
+            }
+            if (transparent && m.blend != blend) {
+                blend = m.blend;
+                if (blend == BlendMode::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+        }
+        const Vec3 rgb = toLinear(m.color) * Vec3(item.tint);
+        setVec4(u.color, {rgb, m.color.a * item.tint.a});
+        setMat4(u.model, item.model);
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+        drawMesh(item.mesh, item.subMesh);
+    }
+    if (!culling) glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::drawSky(const Frame& frame) {
+    glUseProgram(sky_);
+    setMat4(skyInverse_, glm::inverse(frame.viewProj));
+    setVec3(skySky_, frame.sky);
+    setVec3(skyHorizon_, frame.horizon);
+    setVec3(skyGround_, frame.ground);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glBindVertexArray(vao_);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::drawBlobs(Runtime& runtime, const Frame& frame) {
+    const auto& world = RenderWorld::of(runtime);
+    bool started = false;
+    for (const auto& ref : world.blobs()) {
+        const BlobShadow* b = ref.get();
+        if (!b || !b->isActiveAndEnabled() || b->fadeHeight <= 0.0f) continue;
+        const Vec3 p = b->transform().position();
+        const auto surface = world.surfaceBelow(p, b->object().getComponent<MeshRenderer>());
+        if (!surface) continue;
+        const float k = (p.y - *surface) / b->fadeHeight;
+        if (k >= 1.0f) continue;
+        if (!started) {
+            started = true;
+            glUseProgram(blob_);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -4.0f);
+        }
+        // Higher up: wider and fainter, as a real penumbra grows with distance.
+        const float diameter = 2.0f * b->radius * (1.0f + k);
+        const Mat4 model = glm::scale(glm::translate(Mat4(1.0f), {p.x, *surface + 0.001f, p.z}),
+                                      {diameter, 1.0f, diameter});
+        setMat4(blobMvp_, frame.viewProj * model);
+        glUniform1f(blobOpacity_, std::clamp(b->opacity, 0.0f, 1.0f) * (1.0f - k) * (1.0f - k));
+        drawMesh(MeshKind::Plane, 0);
+    }
+    if (started) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+}
+
+void GlRenderer::draw(Runtime& runtime) {
+    if (!ready_) return;
+    stats_ = {};
+    textures_.collect();
+    auto& world = RenderWorld::of(runtime);
+    const RenderEnvironment defaults;
+    const RenderEnvironment* env = world.environment();
+    if (!env) env = &defaults;
+
+    Frame frame;
+    frame.sky = Vec3(env->skyColor);
+    frame.horizon = Vec3(env->horizonColor);
+    frame.ground = Vec3(env->groundColor) * 0.8f;
+    frame.fogColor = frame.horizon;
+    if (env->fogEnd > env->fogStart) frame.fog = {env->fogStart, 1.0f / (env->fogEnd - env->fogStart), 0.0f};
+    frame.exposure = env->exposure;
+
+    const Vec2 size = runtime.screenSize();
+    const int w = std::max(1, static_cast<int>(size.x)), h = std::max(1, static_cast<int>(size.y));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClearColor(frame.horizon.r, frame.horizon.g, frame.horizon.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    Camera* camera = Camera::main(runtime);
+    if (!camera) return;
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    frame.viewProj = cameraViewProjection(*camera, aspect);
+    frame.cameraPos = camera->transform().position();
+    glBindVertexArray(vao_);
+    // Left-handed world: triangles wound outward-counter-clockwise in the maths show clockwise.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+
+    ++frameNumber_;
+    const Light* light = world.light();
+    shadowBits_ = light && light->shadows ? (Shadowed | (light->softShadows ? SoftShadows : 0u)) : 0u;
+    gather(runtime, *camera);
+
+    if (light) {
+        frame.lightDir = light->direction();
+        frame.lightColor = toLinear(light->color) * light->intensity;
+        frame.ambientSky = toLinear(light->ambient) * light->ambientIntensity;
+    } else {
+        // No light in the scene: a soft one from above, behind the camera.
+        frame.lightDir = glm::normalize(camera->transform().rotation() * Vec3{0.3f, -1.0f, 0.6f});
+        frame.ambientSky = toLinear(Color{0.6f, 0.68f, 0.8f, 1.0f}) * 0.45f;
+    }
+    frame.ambientGround = toLinear(env->groundColor) * (light ? light->ambientIntensity : 0.45f);
+    const bool late = std::getenv("LATE_SHADOW") != nullptr;
+    if (light && light->shadows && !late) {
+        renderShadowMap(*light, *camera, frame);
+        glViewport(0, 0, w, h);
+    }
+    if (late && light && light->shadows) { static Mat4 prev{1.0f}; Frame tmp = frame; tmp.lightDir = light->direction(); frame.shadowMatrix = prev; frame.shadow = {0.75f, 1.0f/1024.0f, 0, 0}; frame.normalOffset = 0.01f;
+        drawItems(opaque_, frame, false); drawSky(frame); renderShadowMap(*light, *camera, tmp); prev = tmp.shadowMatrix; glViewport(0, 0, w, h); glBindVertexArray(vao_); glDisable(GL_BLEND); glBindVertexArray(0); glFrontFace(GL_CCW); return; }
+
+    drawItems(opaque_, frame, false);
+    drawSky(frame);
+    drawBlobs(runtime, frame);
+    if (!transparent_.empty()) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        drawItems(transparent_, frame, true);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+    glFrontFace(GL_CCW);  // what ImGui and other GL users expect
+}
+
+}  // namespace engine

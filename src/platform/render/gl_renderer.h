@@ -1,0 +1,111 @@
+// The OpenGL renderer: draws the running scene from the main camera at frame step 8. Made only in
+// window mode, after the window (and so the GL context) exists; headless runs have none.
+//
+// A frame: shadow map of the light's casters, opaque renderers, the sky behind them, blob shadows,
+// then transparent renderers back to front. Meshes live in one static vertex buffer; the draw
+// loop reuses its lists and allocates nothing once they have grown.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/runtime.h"
+#include "platform/render/gl_textures.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class RenderEnvironment;
+class RenderWorld;
+
+class GlRenderer final : public FrameStage {
+public:
+    struct Stats {
+        int drawCalls = 0;      // of the last frame, all passes
+        int shadowCasters = 0;  // drawn into the shadow map
+        int transparent = 0;
+    };
+
+    // `textures` (normally the window's) must outlive the renderer.
+    explicit GlRenderer(GlTextures& textures);
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles the shaders and uploads the meshes; the window's GL context must be current.
+    // False with `error` (a shader's log) when the driver refuses.
+    bool init(std::string& error);
+    // Renders into the default framebuffer at the runtime's screen size.
+    void draw(Runtime& runtime) override;
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct DrawItem {
+        Mat4 model;
+        const MeshRenderer* renderer;
+        const Material* material;
+        Color tint;
+        float depth;  // along the camera's forward axis
+        std::uint16_t subMesh;
+        MeshKind mesh;
+        unsigned variant;
+    };
+    struct MeshRange {
+        int baseVertex = 0;
+        std::vector<SubMesh> subMeshes;
+    };
+    struct Frame;  // per-frame values shared by the passes
+
+    void gather(Runtime& runtime, const Camera& camera);
+    void renderShadowMap(const Light& light, const Camera& camera, Frame& frame);
+    void drawItems(const std::vector<DrawItem>& items, const Frame& frame, bool transparent);
+    void drawSky(const Frame& frame);
+    void drawBlobs(Runtime& runtime, const Frame& frame);
+    void ensureShadowTarget(int resolution);
+    void drawMesh(MeshKind mesh, std::size_t subMesh);
+
+    GlTextures& textures_;
+    bool ready_ = false;
+    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+    unsigned emptyVao_ = 0;  // the sky's triangle comes from gl_VertexID
+    std::vector<MeshRange> meshes_;
+    // The lit shader's variants, by the Variant bits; compiled on first use.
+    enum Variant : unsigned {
+        Cutout = 1, Unlit = 2, Specular = 4, Shadowed = 8, Textured = 16, SoftShadows = 32, kVariants = 64
+    };
+    struct LitUniforms {
+        int model, normalMatrix, viewProj, shadowMatrix, uvTransform, normalOffset, texture, shadowMap,
+            color, surface, cameraPos, lightDir, lightColor, ambientSky, ambientGround, shadow, fogColor,
+            fog, exposure;
+    };
+    struct LitProgram {
+        unsigned id = 0;
+        bool failed = false;
+        std::int64_t frame = -1;  // the frame whose shared uniforms it holds
+        LitUniforms u{};
+    };
+    // The program of that variant with this frame's shared uniforms set, or null if it failed.
+    const LitProgram* useVariant(unsigned variant, const Frame& frame);
+    bool buildVariant(unsigned variant, LitProgram& program, std::string& error);
+
+    unsigned depth_ = 0, sky_ = 0, blob_ = 0;
+    LitProgram variants_[kVariants];
+    std::int64_t frameNumber_ = 0;
+    unsigned shadowBits_ = 0;  // Shadowed (| SoftShadows) while the light casts shadows this frame
+    unsigned shadowFbo_ = 0, shadowDepth_ = 0;
+    int shadowSize_ = 0;
+    int depthMvp_ = -1, skyInverse_ = -1, skySky_ = -1, skyHorizon_ = -1, skyGround_ = -1;
+    int blobMvp_ = -1, blobOpacity_ = -1;
+
+    std::vector<DrawItem> opaque_, transparent_;
+    Stats stats_;
+};
+
+// The projection the renderer uses for `camera` at width / height `aspect` (left-handed, OpenGL
+// depth range): the camera's own projection.
+Mat4 cameraViewProjection(const Camera& camera, float aspect);
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// The GPU copies of textures, made when something first draws a texture and refreshed when its
+// pixels change. Owned by the window (it needs the GL context); the renderer and the UI's ImGui
+// images both use it. Main thread, with the window's context current.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "platform/render/texture.h"
+
+namespace engine {
+
+class GlTextures {
+public:
+    GlTextures();
+    ~GlTextures();
+    GlTextures(const GlTextures&) = delete;
+    GlTextures& operator=(const GlTextures&) = delete;
+
+    // The GL texture name holding `texture`'s pixels (uploaded now if new or changed); 0 for null.
+    unsigned glName(const TextureRef& texture);
+    // The same, as ImGui::Image wants it.
+    void* imguiId(const TextureRef& texture);
+    // A 1x1 white texture for untextured materials.
+    unsigned white() const { return white_; }
+    // Frees the GPU copies of textures that no longer exist; cheap, call once a frame.
+    void collect();
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::weak_ptr<Texture> texture;
+        unsigned name = 0;
+        std::uint64_t version = 0;
+    };
+    void upload(const Texture& texture, unsigned name);
+    std::unordered_map<std::uint64_t, Entry> entries_;
+    unsigned white_ = 0;
+    int collectCountdown_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,199 @@
+#include "platform/render/shaders.h"
+
+namespace engine::shaders {
+
+// ---- the lit pass: everything with a material
+// Variants by #define, so each draw runs only the code it needs (a software renderer executes both
+// sides of most branches): ALPHA_TEST (cut-outs; a discard anywhere turns off early depth tests),
+// UNLIT, SPECULAR (highlight and rim), SHADOWS (reads the shadow map), SOFT_SHADOWS (four reads),
+// TEXTURED.
+const char* const kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform vec4 uUvTransform;    // scale xy, offset zw
+uniform float uNormalOffset;  // world units: pushes shadow lookups off the surface (no acne)
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+#ifdef SHADOWS
+out vec3 vShadow;
+#endif
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vec2 uv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vUv = vec2(uv.x, 1.0 - uv.y);  // pixels are stored top row first
+#ifdef SHADOWS
+    vec4 s = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uNormalOffset, 1.0);
+    vShadow = s.xyz / s.w * 0.5 + 0.5;
+#endif
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+#ifdef SHADOWS
+in vec3 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uShadow;       // strength, texel size (uv), unused, unused
+#endif
+uniform sampler2D uTexture;
+uniform vec4 uColor;        // linear rgb, alpha
+uniform vec4 uSurface;      // smoothness, emission, alpha cutoff, highlight power
+uniform vec3 uCameraPos;
+uniform vec3 uLightDir;     // the way the light travels
+uniform vec3 uLightColor;   // linear, times intensity
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;     // display values: fog fades towards the drawn horizon
+uniform vec3 uFog;          // start, 1 / (end - start) (0: no fog), unused
+uniform float uExposure;
+out vec4 fragColor;
+
+// Gamma 2 instead of the exact sRGB curve: nearly the same, and far cheaper on a software renderer.
+vec3 toLinear(vec3 c) { return c * c; }
+vec3 toDisplay(vec3 c) { return sqrt(c); }
+
+// A filmic curve (Narkowicz's fit of ACES): gentle roll-off of highlights.
+vec3 tonemap(vec3 x) {
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+
+#ifdef SHADOWS
+float shadowFactor() {
+    // One bilinear compare (2x2 texels); soft shadows take four, offset by most of a texel.
+    // Outside the covered square everything is lit.
+    vec3 p = clamp(vShadow, 0.0, 1.0);
+#ifdef SOFT_SHADOWS
+    float t = uShadow.y * 0.8;
+    float lit = 0.25 * (texture(uShadowMap, p + vec3(-t, -t, 0.0)) + texture(uShadowMap, p + vec3(t, -t, 0.0))
+                      + texture(uShadowMap, p + vec3(-t, t, 0.0)) + texture(uShadowMap, p + vec3(t, t, 0.0)));
+#else
+    float lit = texture(uShadowMap, p);
+#endif
+    return vShadow == p ? mix(1.0, lit, uShadow.x) : 1.0;
+}
+#endif
+
+void main() {
+#ifdef TEXTURED
+    vec4 tex = texture(uTexture, vUv);
+    vec3 albedo = toLinear(tex.rgb) * uColor.rgb;
+    float alpha = tex.a * uColor.a;
+#else
+    vec3 albedo = uColor.rgb;
+    float alpha = uColor.a;
+#endif
+#ifdef ALPHA_TEST
+    if (alpha < uSurface.z) discard;
+#endif
+#ifdef UNLIT
+    // Unlit colours are authored as they should show: no light, no tone curve.
+    vec3 color = albedo;
+#else
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 l = -uLightDir;
+    float ndl = max(dot(n, l), 0.0);
+#ifdef SHADOWS
+    float shadow = shadowFactor();
+#else
+    float shadow = 1.0;
+#endif
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 color = albedo * (ambient * mix(1.0, shadow, 0.25) + uLightColor * (ndl * shadow));
+#ifdef SPECULAR
+    vec3 toCamera = uCameraPos - vWorld;
+    vec3 v = toCamera * inversesqrt(max(dot(toCamera, toCamera), 1e-8));
+    vec3 h = normalize(l + v);
+    float smoothness = uSurface.x;
+    float power = uSurface.w;
+    // Schlick's stand-in for pow(x, power): one division instead of a log and an exp.
+    float ndh = max(dot(n, h), 0.0);
+    float highlight = ndh / (power - power * ndh + ndh);
+    float f = 1.0 - max(dot(v, h), 0.0);
+    float f2 = f * f;
+    float fresnel = 0.04 + 0.96 * f2 * f2 * f;
+    float spec = highlight * (power + 8.0) * 0.04 * fresnel * smoothness;
+    // A faint rim of sky light keeps silhouettes readable against dark backgrounds.
+    float r = 1.0 - max(dot(n, v), 0.0);
+    float r2 = r * r;
+    color += uLightColor * (spec * ndl * shadow) + uAmbientSky * (r2 * r2 * 0.25 * (0.3 + smoothness));
+#endif
+    color = tonemap(mix(color, albedo, uSurface.y) * uExposure);
+#endif
+    vec3 display = toDisplay(color);
+    float fog = clamp((length(uCameraPos - vWorld) - uFog.x) * uFog.y, 0.0, 1.0);
+    fragColor = vec4(mix(display, uFogColor, fog * fog), alpha);
+}
+)";
+
+// ---- the shadow map: depth only
+const char* const kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uLightMvp;
+void main() { gl_Position = uLightMvp * vec4(aPosition, 1.0); }
+)";
+
+const char* const kDepthFragment = R"(
+void main() {}
+)";
+
+// ---- the sky: a screen-covering triangle behind everything
+const char* const kSkyVertex = R"(
+uniform mat4 uInverseViewProj;
+out vec3 vDirection;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 farPoint = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vec4 nearPoint = uInverseViewProj * vec4(p, -1.0, 1.0);
+    vDirection = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vDirection;
+uniform vec3 uSky;      // display values
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec4 fragColor;
+void main() {
+    float y = normalize(vDirection).y;
+    vec3 c = y > 0.0 ? mix(uHorizon, uSky, pow(y, 0.6)) : mix(uHorizon, uGround, pow(-y, 0.5));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// ---- blob shadows: a soft dark disc lying on a surface
+const char* const kBlobVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uMvp;
+out vec2 vLocal;
+void main() {
+    vLocal = aPosition.xz * 2.0;  // the unit plane spans -0.5..0.5
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kBlobFragment = R"(
+in vec2 vLocal;
+uniform float uOpacity;
+out vec4 fragColor;
+void main() {
+    float r = length(vLocal);
+    float a = 1.0 - smoothstep(0.2, 1.0, r);
+    fragColor = vec4(0.0, 0.0, 0.0, a * a * uOpacity);
+}
+)";
+
+}  // namespace engine::shaders

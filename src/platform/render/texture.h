@@ -1,0 +1,79 @@
+// Textures: RGBA8 pixels kept on the CPU (so code can read and crop them, headless too) and
+// uploaded to the GPU lazily by the window's texture cache when something draws them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/field_codec.h"
+#include "platform/core/math.h"
+
+namespace engine {
+
+class Texture {
+public:
+    // `rgba` holds width * height * 4 bytes, rows from the top of the image down (file order).
+    Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
+    // A texture of one colour (placeholders, tests).
+    static std::shared_ptr<Texture> solid(std::string name, int width, int height, Color color);
+
+    // The asset path it was loaded from ("textures/table_0.png"), or the name it was made with.
+    const std::string& name() const { return name_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Rows from the top of the image down, 4 bytes a pixel.
+    std::span<const std::uint8_t> pixels() const { return rgba_; }
+    // Pixel at (x, y) counted from the bottom left, as UVs and screen points are; 0..1 per channel.
+    // Asserts that the point lies inside.
+    Color pixel(int x, int y) const;
+    void setPixel(int x, int y, Color color);
+    // Replaces every pixel; `rgba` must keep the same size.
+    void setPixels(std::vector<std::uint8_t> rgba);
+    // A copy of the rectangle whose bottom-left pixel is (x, y), clipped to the image (a rectangle
+    // wholly outside gives a 0 x 0 texture). The copy keeps the repeat setting.
+    std::shared_ptr<Texture> cropped(int x, int y, int width, int height, std::string name) const;
+    // True when some pixel is not fully opaque.
+    bool hasTransparency() const;
+
+    // Tiles when UVs leave 0..1 (the default) or clamps to the edge.
+    bool repeat() const { return repeat_; }
+    void setRepeat(bool on) { repeat_ = on; ++version_; }
+
+    // Process-unique, never reused: the GPU cache keys on it.
+    std::uint64_t id() const { return id_; }
+    // Bumped by every change, so the GPU copy is refreshed before the next draw.
+    std::uint64_t version() const { return version_; }
+
+private:
+    std::string name_;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> rgba_;
+    bool repeat_ = true;
+    std::uint64_t id_;
+    std::uint64_t version_ = 1;
+};
+
+using TextureRef = std::shared_ptr<Texture>;
+
+// Why `path` may not name an asset (empty, absolute, a ".." step, a backslash), or nullopt when it
+// is a plain relative path inside the asset folder.
+std::optional<std::string> assetPathProblem(std::string_view path);
+
+// Reads a PNG/JPEG/TGA/BMP file into RGBA8; null with `error` set ("cannot open ...", "... is not
+// an image: ...") when it fails. `name` becomes the texture's name.
+TextureRef loadTextureFile(const std::filesystem::path& file, std::string name, std::string& error);
+
+// Scene data names a texture by its path below the asset folder ("textures/table_0.png"), or null.
+template <>
+struct FieldCodec<TextureRef> {
+    static FieldResult read(const Json& j, TextureRef& out, LoadContext& ctx);
+};
+
+}  // namespace engine

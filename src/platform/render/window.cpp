@@ -1,0 +1,286 @@
+#include "platform/render/window.h"
+
+#include <algorithm>
+#include <thread>
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+#include <stb/stb_image_write.h>
+
+#include "platform/input/input_stage.h"
+#include "platform/render/gl.h"
+
+namespace engine {
+namespace {
+// Frames presented without a cap while finding out whether the swap waits for the display.
+constexpr int kVsyncProbeFrames = 30;
+}  // namespace
+
+// Step 8: the scene, then the UI, into the back buffer.
+class Window::DrawStage final : public FrameStage {
+public:
+    DrawStage(Window& window, FrameStage* scene) : window_(window), scene_(scene) {}
+    void beginFrame(Runtime& runtime) override {
+        if (scene_) scene_->beginFrame(runtime);
+    }
+    void draw(Runtime& runtime) override { window_.drawFrame(runtime); }
+    void sceneLoaded(Runtime& runtime) override {
+        if (scene_) scene_->sceneLoaded(runtime);
+    }
+    FrameStage* scene() const { return scene_; }
+
+private:
+    Window& window_;
+    FrameStage* scene_;
+};
+
+// Step 1: the window's events, handed to the input feed.
+class Window::EventSource final : public InputSource {
+public:
+    explicit EventSource(Window& window) : window_(window) {}
+    void poll(Runtime& runtime, Input& feed) override { window_.pumpEvents(runtime, feed); }
+
+private:
+    Window& window_;
+};
+
+Window::Window() = default;
+
+Window::~Window() { close(); }
+
+bool Window::open(const WindowOptions& options, std::string& error) {
+    if (isOpen()) return true;
+    // The first click into an unfocused window should reach the game, as on a phone.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    sdlStarted_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(options.width, 64), std::max(options.height, 64), flags);
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    fullscreen_ = options.fullscreen;
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsync_) SDL_GL_SetSwapInterval(0);
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refreshRate_ = mode.refresh_rate;
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no imgui.ini next to wherever the game was started
+    ImGui::StyleColorsDark();
+    if (!ImGui_ImplSDL2_InitForOpenGL(window_, context_) || !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        error = "cannot set up Dear ImGui's SDL2/OpenGL3 backends";
+        imguiStarted_ = true;
+        close();
+        return false;
+    }
+    imguiStarted_ = true;
+    textures_ = std::make_unique<GlTextures>();
+    device_ = SdlDeviceSource(window_);
+    device_.setEventHook([this](const SDL_Event& e, Runtime& rt, Input& in) { handleEvent(e, rt, in); });
+    return true;
+}
+
+void Window::close() {
+    if (imguiStarted_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+        imguiStarted_ = false;
+    }
+    textures_.reset();  // needs the context, so before it goes
+    if (context_) {
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (sdlStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        sdlStarted_ = false;
+    }
+}
+
+void Window::attach(Runtime& runtime, InputStage& inputStage, FrameStage* sceneRenderer) {
+    attachedSource_ = &inputStage.addSource(std::make_unique<EventSource>(*this));
+    drawStage_ = std::make_unique<DrawStage>(*this, sceneRenderer);
+    runtime.addStage(drawStage_.get());
+    runtime.setScreenSize(drawableSize());
+}
+
+void Window::detach(Runtime& runtime, InputStage& inputStage) {
+    if (attachedSource_) inputStage.removeSource(*attachedSource_);
+    attachedSource_ = nullptr;
+    if (drawStage_) runtime.removeStage(drawStage_.get());
+    drawStage_.reset();
+}
+
+// ---- events
+void Window::pumpEvents(Runtime& runtime, Input& input) {
+    if (!window_) return;
+    device_.poll(runtime, input);
+    const Vec2 size = drawableSize();
+    if (size != runtime.screenSize() && size.x > 0 && size.y > 0) runtime.setScreenSize(size);
+    // The game leaves the pointer alone while it is over an ImGui window; clear only our own mark,
+    // as the UI widgets keep theirs.
+    if (ImGui::GetIO().WantCaptureMouse) {
+        input.setPointerCapturedByUi(true);
+        pointerCaptured_ = true;
+    } else if (pointerCaptured_) {
+        input.setPointerCapturedByUi(false);
+        pointerCaptured_ = false;
+    }
+}
+
+void Window::handleEvent(const SDL_Event& e, Runtime& runtime, Input&) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    switch (e.type) {
+        case SDL_QUIT:
+            runtime.quit(0);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                runtime.setScreenSize(drawableSize());
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- drawing
+void Window::drawFrame(Runtime& runtime) {
+    drawn_ = false;
+    if (!window_ || minimized()) return;
+    if (drawStage_ && drawStage_->scene()) {
+        drawStage_->scene()->draw(runtime);
+    } else {
+        glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    const Vec2 size = drawableSize();
+    for (ImGuiLayer* layer : layers_) layer->drawImGui(runtime, size);
+    ImGui::Render();
+    glViewport(0, 0, static_cast<int>(size.x), static_cast<int>(size.y));
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    drawn_ = true;
+}
+
+bool Window::screenshot(const std::filesystem::path& png, std::string& error) {
+    if (!window_ || !drawn_) {
+        error = "no drawn frame to take a screenshot of (draw a frame first, then present)";
+        return false;
+    }
+    const Vec2 size = drawableSize();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    // GL's rows run bottom up, a PNG's top down.
+    const std::size_t stride = static_cast<std::size_t>(w) * 3;
+    std::vector<std::uint8_t> flipped(rows.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&rows[static_cast<std::size_t>(h - 1 - y) * stride], stride, &flipped[static_cast<std::size_t>(y) * stride]);
+    if (!stbi_write_png(png.c_str(), w, h, 3, flipped.data(), static_cast<int>(stride))) {
+        error = "cannot write the screenshot " + png.string();
+        return false;
+    }
+    return true;
+}
+
+void Window::present() {
+    if (!window_) return;
+    if (drawn_) SDL_GL_SwapWindow(window_);
+    drawn_ = false;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastPresent_.time_since_epoch().count() != 0)
+        updateVsyncEstimate(std::chrono::duration<double>(now - lastPresent_).count());
+    lastPresent_ = now;
+}
+
+void Window::updateVsyncEstimate(double interval) {
+    if (!vsync_ || vsyncSamples_ >= kVsyncProbeFrames || minimized()) return;
+    // A swap that waits for the display cannot come much faster than its refresh period.
+    if (interval < 0.75 / refreshRate_) ++vsyncFastFrames_;
+    if (++vsyncSamples_ == kVsyncProbeFrames) vsyncPaces_ = vsyncFastFrames_ < kVsyncProbeFrames / 6;
+}
+
+void Window::waitForNextFrame(const Runtime& runtime) {
+    using Clock = std::chrono::steady_clock;
+    if (!window_) return;
+    if (minimized()) {
+        // Nothing is shown: wake for an event (being restored) or ten times a second at most.
+        SDL_WaitEventTimeout(nullptr, 100);
+        nextFrame_ = Clock::now();
+        return;
+    }
+    const int target = runtime.time().targetFrameRate;
+    if (target <= 0) return;
+    if (vsync_ && vsyncSamples_ < kVsyncProbeFrames) return;  // measuring the swap's own pace
+    if (vsyncPaces_ && target >= refreshRate_ * 9 / 10) return;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+    const auto now = Clock::now();
+    nextFrame_ += period;
+    // Late by more than a frame: start the schedule afresh rather than rush to catch up.
+    if (nextFrame_ + period < now) nextFrame_ = now;
+    if (nextFrame_ > now) std::this_thread::sleep_until(nextFrame_);
+}
+
+// ---- state
+void Window::addImGuiLayer(ImGuiLayer* layer) {
+    if (layer && std::find(layers_.begin(), layers_.end(), layer) == layers_.end()) layers_.push_back(layer);
+}
+
+void Window::removeImGuiLayer(ImGuiLayer* layer) { std::erase(layers_, layer); }
+
+void Window::setFullscreen(bool on) {
+    if (!window_ || on == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+bool Window::minimized() const {
+    return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+Vec2 Window::drawableSize() const {
+    if (!window_) return {0.0f, 0.0f};
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+}  // namespace engine

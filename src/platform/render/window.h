@@ -1,0 +1,117 @@
+// The desktop window: SDL2 with an OpenGL 3.3 core context, the Dear ImGui context and its
+// backends, the frame-rate cap, screenshots. Window mode only; headless runs make none.
+//
+// A typical loop (see docs/render.md):
+//   Window window;  window.open(options, error);
+//   GlRenderer renderer(window.textures());  renderer.init(error);
+//   window.attach(runtime, inputStage, &renderer);
+//   while (!runtime.quitRequested()) {
+//       runtime.frame(seconds);           // step 1 pumps events, step 8 draws scene and UI
+//       window.present();                 // (window.screenshot(file, error) before this)
+//       window.waitForNextFrame(runtime);
+//   }
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/runtime.h"
+#include "platform/input/sdl_device_source.h"
+#include "platform/render/gl_textures.h"
+#include "platform/render/imgui_layer.h"
+
+namespace engine {
+
+class InputStage;
+
+struct WindowOptions {
+    std::string title = "Table Tennis";
+    int width = 1280;  // window size in screen points
+    int height = 720;
+    bool fullscreen = false;  // desktop-sized full screen
+    bool vsync = true;        // where the driver offers it
+    bool resizable = true;
+};
+
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens the window and its GL context (current from then on) and sets up ImGui. False with
+    // `error` when SDL, the display or OpenGL 3.3 is not available.
+    bool open(const WindowOptions& options, std::string& error);
+    // Detach first if attached. Also done by the destructor.
+    void close();
+    bool isOpen() const { return window_ != nullptr; }
+
+    // Joins the runtime: a device input source on `inputStage` (pumps the window's events at step
+    // 1), a draw stage that renders `sceneRenderer` (may be null) and then the ImGui layers at
+    // step 8, and the screen size. The window must outlive the attachment (detach or the
+    // runtime's end).
+    void attach(Runtime& runtime, InputStage& inputStage, FrameStage* sceneRenderer);
+    void detach(Runtime& runtime, InputStage& inputStage);
+
+    // Handles the pending window events and feeds the input ones to `input` (what the attached
+    // source does each frame).
+    void pumpEvents(Runtime& runtime, Input& input);
+    // Draws the scene renderer and the ImGui layers into the back buffer (the attached draw stage
+    // calls it at step 8). Skipped while minimised.
+    void drawFrame(Runtime& runtime);
+    // Reads the drawn frame back and writes it as a PNG. Call after the frame is drawn and before
+    // present(). False with `error` when there is no frame or the file cannot be written.
+    bool screenshot(const std::filesystem::path& png, std::string& error);
+    // Shows the drawn frame (swaps buffers).
+    void present();
+    // Sleeps until the next frame is due at the runtime's target frame rate (no busy wait); while
+    // minimised or hidden, waits up to 100 ms for an event instead. With working vsync at a
+    // target no lower than the display's rate, the swap already paces the loop.
+    void waitForNextFrame(const Runtime& runtime);
+
+    // Layers are drawn in the order added; not owned, each must outlive the window or be removed.
+    void addImGuiLayer(ImGuiLayer* layer);
+    void removeImGuiLayer(ImGuiLayer* layer);
+
+    void setFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+    void toggleFullscreen() { setFullscreen(!fullscreen_); }
+    bool minimized() const;
+    // Drawable size in pixels (can differ from the window's points on high-density screens).
+    Vec2 drawableSize() const;
+    // Whether the driver accepted a swap interval of 1 (it may still not wait, e.g. under Xvfb).
+    bool vsyncRequested() const { return vsync_; }
+    GlTextures& textures() { return *textures_; }
+    SDL_Window* sdlWindow() const { return window_; }
+
+private:
+    class DrawStage;
+    class EventSource;
+    void handleEvent(const SDL_Event& event, Runtime& runtime, Input& input);
+    void updateVsyncEstimate(double intervalSeconds);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
+    bool sdlStarted_ = false;
+    bool imguiStarted_ = false;
+    bool fullscreen_ = false;
+    bool vsync_ = false;
+    bool vsyncPaces_ = false;  // measured: swaps wait for the display
+    int vsyncFastFrames_ = 0, vsyncSamples_ = 0;
+    int refreshRate_ = 60;
+    bool drawn_ = false;  // a frame is in the back buffer
+    bool pointerCaptured_ = false;
+    std::unique_ptr<GlTextures> textures_;
+    std::unique_ptr<DrawStage> drawStage_;
+    SdlDeviceSource device_;
+    InputSource* attachedSource_ = nullptr;
+    std::vector<ImGuiLayer*> layers_;
+    std::chrono::steady_clock::time_point nextFrame_{};
+    std::chrono::steady_clock::time_point lastPresent_{};
+};
+
+}  // namespace engine

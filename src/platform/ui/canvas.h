@@ -1,0 +1,36 @@
+// The root of a UI: its widgets are the scene objects below it. Laid out in reference pixels and
+// scaled to the window so that the reference area always fits and the canvas reaches every edge
+// (no letterbox): see docs/ui.md.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/reflection.h"
+
+namespace engine {
+
+inline constexpr Vec2 kReferenceResolution{1280.0f, 720.0f};
+
+class Canvas : public Component {
+  public:
+    Vec2 referenceResolution = kReferenceResolution;
+    // Canvases with a higher order are drawn over (and take clicks before) lower ones; equal
+    // orders keep scene order.
+    int sortOrder = 0;
+
+    static void reflect(TypeBuilder<Canvas>& t) {
+        t.field("referenceResolution", &Canvas::referenceResolution);
+        t.field("sortOrder", &Canvas::sortOrder);
+    }
+};
+
+// Screen pixels per reference pixel: the larger scale at which the whole reference area still
+// fits the screen (the shorter side, relative to the reference, decides). 1 for degenerate sizes.
+float canvasScale(Vec2 screen, Vec2 reference = kReferenceResolution);
+
+// Reference pixels (origin bottom left) to screen pixels and back: the reference area sits in the
+// middle of the screen at canvasScale, so (640, 360) is the screen's centre at any size.
+Vec2 referenceToScreenPoint(Vec2 reference, Vec2 screen);
+Vec2 screenToReferencePoint(Vec2 screenPoint, Vec2 screen);
+
+}  // namespace engine

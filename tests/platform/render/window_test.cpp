@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <stb/stb_image.h>
+
+#include "platform/core/runtime.h"
+#include "platform/input/input_stage.h"
+#include "platform/render/camera.h"
+#include "platform/render/diagnostics_overlay.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/render_world.h"
+#include "platform/render/window.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    // (x, y) from the bottom left, as screen points are.
+    Vec3 at(Vec2 p) const {
+        const int x = std::clamp(static_cast<int>(p.x), 0, width - 1);
+        const int y = std::clamp(height - 1 - static_cast<int>(p.y), 0, height - 1);
+        const std::uint8_t* c = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
+        return Vec3{c[0], c[1], c[2]};
+    }
+};
+
+float luminance(Vec3 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+std::string describe(Vec3 c) {
+    return "rgb(" + std::to_string(int(c.r)) + ", " + std::to_string(int(c.g)) + ", " + std::to_string(int(c.b)) + ")";
+}
+
+// A window with the renderer attached, and a scene built in code: a green box on a grey floor, a
+// white sphere above it, a red marker to the right (+x), a light shining straight down.
+class WindowFixture : public ::testing::Test {
+protected:
+    Window window;
+    std::unique_ptr<GlRenderer> renderer;
+    Runtime rt{{1, false}};
+    std::unique_ptr<InputStage> inputStage;
+    fs::path shot;
+    Camera* camera = nullptr;
+    MeshRenderer* box = nullptr;
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(window.open({.title = "render test", .width = 1280, .height = 720, .vsync = false}, error)) << error;
+        renderer = std::make_unique<GlRenderer>(window.textures());
+        ASSERT_TRUE(renderer->init(error)) << error;
+        auto& input = rt.setService(std::make_shared<Input>());
+        inputStage = std::make_unique<InputStage>(input);
+        rt.addStage(inputStage.get());
+        window.attach(rt, *inputStage, renderer.get());
+        shot = fs::temp_directory_path() / ("tt_render_shot_" + std::to_string(::getpid()) + ".png");
+        buildScene();
+    }
+    void TearDown() override {
+        if (inputStage) window.detach(rt, *inputStage);
+        // TT_KEEP_SHOTS=DIR keeps each test's last frame there, to look at.
+        if (const char* keep = std::getenv("TT_KEEP_SHOTS"); keep && fs::exists(shot)) {
+            std::error_code ec;
+            fs::copy_file(shot, fs::path(keep) / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png"),
+                          fs::copy_options::overwrite_existing, ec);
+        }
+        fs::remove(shot);
+    }
+
+    MeshRenderer& add(const char* name, MeshKind mesh, Vec3 position, Vec3 size, Color color) {
+        auto& o = rt.createObject(name);
+        o.transform().setPosition(position);
+        auto& r = o.addComponent<MeshRenderer>();
+        r.mesh = mesh;
+        r.size = size;
+        r.material = std::make_shared<Material>();
+        r.material->name = name;
+        r.material->color = color;
+        return r;
+    }
+
+    void buildScene() {
+        auto& cam = rt.createObject("Main Camera");
+        cam.setTag("MainCamera");
+        cam.transform().setPosition({0.0f, 2.0f, -3.5f});
+        cam.transform().setRotation(glm::quatLookAtLH(glm::normalize(Vec3{0.0f, 0.6f, 0.0f} - Vec3{0.0f, 2.0f, -3.5f}), kUp));
+        camera = &cam.addComponent<Camera>();
+        camera->fieldOfView = 50.0f;
+        auto& sun = rt.createObject("Sun");
+        sun.transform().setEulerAngles({90.0f, 0.0f, 0.0f});
+        sun.addComponent<Light>();
+        add("Floor", MeshKind::Plane, {0, 0, 0}, {12, 1, 12}, Color{0.55f, 0.57f, 0.6f, 1});
+        box = &add("Box", MeshKind::Box, {0, 0.3f, 0}, {1.2f, 0.6f, 1.2f}, Color{0.18f, 0.67f, 0.29f, 1});
+        add("Sphere", MeshKind::Sphere, {0, 1.2f, 0}, Vec3{0.6f}, Color{1, 1, 1, 1});
+        add("Marker", MeshKind::Box, {1.6f, 0.25f, 0}, Vec3{0.5f}, Color{0.85f, 0.1f, 0.1f, 1});
+    }
+
+    // Runs a few frames and reads the last one back from its PNG.
+    Image capture(int frames = 3) {
+        for (int i = 0; i < frames; ++i) {
+            rt.frame(1.0f / 60.0f);
+            if (i + 1 < frames) window.present();
+        }
+        std::string error;
+        EXPECT_TRUE(window.screenshot(shot, error)) << error;
+        window.present();
+        Image img;
+        int channels = 0;
+        stbi_uc* data = stbi_load(shot.c_str(), &img.width, &img.height, &channels, 3);
+        EXPECT_TRUE(data) << "cannot read back " << shot;
+        if (data) {
+            img.rgb.assign(data, data + static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3);
+            stbi_image_free(data);
+        }
+        return img;
+    }
+    Vec2 screen(Vec3 world) const { return Vec2(camera->worldToScreenPoint(world)); }
+};
+
+}  // namespace
+
+TEST_F(WindowFixture, DrawsTheSceneWhereTheCameraSaysThingsAre) {
+    const Image img = capture();
+    ASSERT_EQ(img.width, 1280);
+    ASSERT_EQ(img.height, 720);
+
+    // The sphere's upper half, which the light from above reaches.
+    const Vec3 sphere = img.at(screen({0, 1.42f, -0.15f}));
+    EXPECT_GT(std::min({sphere.r, sphere.g, sphere.b}), 150.0f) << describe(sphere);
+    EXPECT_LT(std::max({sphere.r, sphere.g, sphere.b}) - std::min({sphere.r, sphere.g, sphere.b}), 60.0f)
+        << describe(sphere);
+
+    const Vec3 front = img.at(screen({0, 0.3f, -0.6f}));
+    EXPECT_GT(front.g, front.r + 30.0f) << describe(front);
+    EXPECT_GT(front.g, front.b + 30.0f) << describe(front);
+
+    // Left-handed: the marker at +x is drawn on the right half.
+    const Vec2 markerAt = screen({1.6f, 0.25f, -0.25f});
+    EXPECT_GT(markerAt.x, 640.0f);
+    const Vec3 marker = img.at(markerAt);
+    EXPECT_GT(marker.r, marker.g + 60.0f) << describe(marker);
+
+    // The sphere's shadow darkens the box top straight below it, not its corner.
+    const Vec3 under = img.at(screen({0, 0.6f, 0}));
+    const Vec3 corner = img.at(screen({0.45f, 0.6f, -0.45f}));
+    EXPECT_GT(corner.g, corner.r) << describe(corner);
+    EXPECT_LT(luminance(under), 0.75f * luminance(corner)) << describe(under) << " vs " << describe(corner);
+
+    // The sky above everything: light and bluish, not the floor or the box.
+    const Vec3 sky = img.at({640, 715});
+    EXPECT_GT(sky.b, sky.r) << describe(sky);
+    EXPECT_GT(luminance(sky), 120.0f) << describe(sky);
+}
+
+TEST_F(WindowFixture, MaterialChangesAndTransparencyShowInTheNextFrame) {
+    const Vec2 boxFront = screen({0, 0.3f, -0.6f});
+    const Vec2 sphereAt = screen({0, 1.2f, -0.25f});
+    const Vec3 whiteBefore = capture().at(sphereAt);
+
+    box->material->color = Color{0.1f, 0.2f, 0.9f, 1.0f};
+    // A half-transparent red quad between the camera and the sphere, turned towards the camera.
+    auto& veil = add("Veil", MeshKind::Quad, {0, 1.3f, -0.8f}, Vec3{0.5f}, Color{1, 0, 0, 0.5f});
+    veil.billboard = true;
+    veil.material->unlit = true;
+    const Image img = capture();
+
+    const Vec3 front = img.at(boxFront);
+    EXPECT_GT(front.b, front.g + 30.0f) << describe(front);
+    const Vec3 veiled = img.at(screen({0, 1.3f, -0.8f}));
+    EXPECT_GT(veiled.r, veiled.g + 60.0f) << describe(veiled);
+    EXPECT_GT(veiled.g, 40.0f) << "the sphere should show through: " << describe(veiled);
+    EXPECT_LT(veiled.g, whiteBefore.g - 40.0f) << describe(veiled);
+}
+
+TEST_F(WindowFixture, ImGuiLayersDrawOverTheScene) {
+    const Vec2 corner{40.0f, 705.0f};  // top left, where the overlay's box sits
+    const Vec3 plain = capture().at(corner);
+    DiagnosticsOverlay overlay;
+    overlay.setVisible(true);
+    window.addImGuiLayer(&overlay);
+    const Vec3 covered = capture().at(corner);
+    window.removeImGuiLayer(&overlay);
+    EXPECT_LT(luminance(covered), luminance(plain) - 30.0f) << describe(plain) << " vs " << describe(covered);
+    EXPECT_EQ(overlay.frames().count(), 3u);
+}
+
+TEST_F(WindowFixture, ScreenshotsNeedADrawnFrameAndAWritablePlace) {
+    std::string error;
+    EXPECT_FALSE(window.screenshot(shot, error));
+    EXPECT_NE(error.find("no drawn frame"), std::string::npos) << error;
+    rt.frame(1.0f / 60.0f);
+    error.clear();
+    const fs::path nowhere = fs::temp_directory_path() / "tt_no_such_dir" / "x" / "shot.png";
+    EXPECT_FALSE(window.screenshot(nowhere, error));
+    EXPECT_NE(error.find(nowhere.string()), std::string::npos) << error;
+    EXPECT_TRUE(window.screenshot(shot, error)) << error;
+    EXPECT_TRUE(fs::exists(shot));
+    window.present();
+    // The runtime knows the drawable size, which is what cameras and the UI map points with.
+    EXPECT_EQ(rt.screenSize(), window.drawableSize());
+}
