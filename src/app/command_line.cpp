@@ -32,6 +32,10 @@ std::string usage() {
            "  --data-dir DIR      keep saves in DIR instead of the user's data folder\n"
            "  --seed N            seed of the game's random draws (default 1)\n"
            "  --size WxH          window size in pixels (default 1280x720)\n"
+           "  --autoplay          the computer plays the player's paddle too\n"
+           "  --matches N         play N matches (with --autoplay), reloading the match after each\n"
+           "  --difficulty D      the computer's difficulty: 0, 1 or 2 (default 0)\n"
+           "  --report FILE       write the statistics of --matches as JSON\n"
            "  --help              show this and exit\n"
            "exit status: 0 done, 2 bad command line, 3 a script's expect failed, 1 other errors\n";
 }
@@ -77,6 +81,25 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              o.seed = static_cast<std::uint64_t>(n);
              return "";
          }},
+        {"--matches",
+         [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseInt(v, n) || n < 1 || n > 1000000) return "--matches needs a whole number of 1 or more, not \"" + v + "\"";
+             o.matches = static_cast<int>(n);
+             return "";
+         }},
+        {"--difficulty",
+         [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseInt(v, n) || n < 0 || n > 2) return "--difficulty needs 0, 1 or 2, not \"" + v + "\"";
+             o.difficulty = static_cast<int>(n);
+             return "";
+         }},
+        {"--report",
+         [&](const std::string& v) {
+             o.report = v;
+             return v.empty() ? "--report needs a file" : "";
+         }},
         {"--size",
          [&](const std::string& v) -> std::string {
              const auto x = v.find('x');
@@ -99,12 +122,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             a = a.substr(0, eq);
             hasInlineValue = true;
         }
-        if (a == "--headless" || a == "--help" || a == "-h") {
+        if (a == "--headless" || a == "--help" || a == "-h" || a == "--autoplay") {
             if (hasInlineValue) {
                 r.error = a + " takes no value";
                 return r;
             }
-            (a == "--headless" ? o.headless : o.help) = true;
+            (a == "--headless" ? o.headless : a == "--autoplay" ? o.autoplay : o.help) = true;
             continue;
         }
         auto it = valued.find(a);
@@ -124,6 +147,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             return r;
         }
     }
+    if (o.matches && !o.autoplay) r.error = "--matches needs --autoplay (someone has to play the near paddle)";
+    if (!o.report.empty() && !o.matches) r.error = "--report needs --matches";
     return r;
 }
 

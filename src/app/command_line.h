@@ -18,6 +18,10 @@ struct Options {
     std::uint64_t seed = 1;
     int width = 1280;
     int height = 720;
+    bool autoplay = false;           // the computer plays the player's paddle too
+    std::optional<int> matches;      // play this many matches headless and report
+    int difficulty = 0;
+    std::string report;              // JSON report of the matches
     bool help = false;
 };
 

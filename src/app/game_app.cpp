@@ -5,8 +5,19 @@
 #include <memory>
 #include <unistd.h>
 
+#include <fstream>
+
+#include "app/match_harness.h"
+#include "career/level_manager.h"
+#include "match/autoplay_player.h"
+#include "match/game_manager.h"
+#include "match/register.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
+#include "platform/ui/text.h"
 #include "platform/input/input.h"
 #include "platform/input/input_stage.h"
 #include "platform/input/script.h"
@@ -20,6 +31,16 @@ volatile std::sig_atomic_t gStop = 0;
 void onSignal(int) { gStop = 1; }
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+
+// With --autoplay, every scene's autoplay player is switched on as the scene arrives.
+class AutoplaySwitch : public engine::FrameStage {
+public:
+    void sceneLoaded(engine::Runtime& rt) override {
+        for (const auto& o : rt.objects())
+            for (const auto& c : o->components())
+                if (auto* a = dynamic_cast<AutoplayPlayer*>(c.get())) a->setEnabled(true);
+    }
+};
 
 std::filesystem::path executableDir() {
     std::error_code ec;
@@ -38,7 +59,11 @@ std::filesystem::path findAssetRoot() {
 }
 
 void registerComponents() {
-    // Filled as the game's folders arrive; each registers its own types.
+    engine::registerPhysicsComponents();
+    engine::registerAudioComponents();
+    engine::registerUiComponents();
+    registerMatchComponents();
+    registerCareerComponents();
 }
 
 int run(const Options& options) {
@@ -56,6 +81,17 @@ int run(const Options& options) {
     const std::filesystem::path dataDir =
         options.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(options.dataDir);
     rt.setService(std::make_shared<engine::KeyValueStore>(dataDir));
+    engine::PhysicsWorld::install(rt);
+    rt.setService(std::make_shared<engine::AudioSystem>());
+    GameManager::Instance().Dificullity = options.difficulty;
+
+    AutoplaySwitch autoplaySwitch;
+    if (options.autoplay) rt.addStage(&autoplaySwitch);
+    std::unique_ptr<MatchHarness> harness;
+    if (options.matches) {
+        harness = std::make_unique<MatchHarness>(*options.matches, options.difficulty, options.seed);
+        rt.addStage(harness.get());
+    }
 
     auto& input = rt.setService(std::make_shared<engine::Input>());
     engine::InputStage inputStage(input);
@@ -72,10 +108,10 @@ int run(const Options& options) {
     }
 
     if (!rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json")) return 1;
-    const bool loaded = options.scene.empty() ? rt.loadScene(0) : rt.loadScene(options.scene);
-    if (!loaded || rt.scenesLoaded() == 0) {
-        std::fprintf(stderr, "tabletennis: could not start scene \"%s\"\n",
-                     options.scene.empty() ? "at build position 0" : options.scene.c_str());
+    // Until the menus are in, a plain start opens the match.
+    const std::string first = !options.scene.empty() ? options.scene : "GamePlay";
+    if (!rt.loadScene(first) || rt.scenesLoaded() == 0) {
+        std::fprintf(stderr, "tabletennis: could not start scene \"%s\"\n", first.c_str());
         return 1;
     }
 
@@ -90,6 +126,19 @@ int run(const Options& options) {
         ++frames;
         // A headless run with a script and no limit lasts as long as the script.
         if (script && !limited && script->finished()) break;
+        if (harness && harness->done()) break;
+    }
+    if (harness) {
+        const MatchReport report = harness->finish(rt);
+        std::printf("%s\n", report.summary().c_str());
+        if (!options.report.empty()) {
+            std::ofstream out(options.report);
+            out << report.toJson() << "\n";
+            if (!out) {
+                std::fprintf(stderr, "tabletennis: cannot write the report %s\n", options.report.c_str());
+                return 1;
+            }
+        }
     }
     if (rt.quitRequested() && rt.exitStatus() != 0 && !rt.quitMessage().empty())
         std::fprintf(stderr, "tabletennis: %s\n", rt.quitMessage().c_str());

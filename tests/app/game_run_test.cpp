@@ -51,9 +51,9 @@ TEST(GameBinary, ScriptDecidesTheRun) {
     const std::string good = script("good.txt",
                                     "# the shipped first scene\nframes 3\nexpect scene MainMenu\n"
                                     "expect active Canvas/Title\nexpect timescale 1\nquit\n");
-    EXPECT_EQ(runGame("--headless --script " + good).status, 0);
+    EXPECT_EQ(runGame("--headless --scene MainMenu --script " + good).status, 0);
 
-    const std::string failing = script("bad.txt", "frames 2\nexpect scene GamePlay\n");
+    const std::string failing = script("bad.txt", "frames 2\nexpect scene RozedOzarav\n");
     const GameRun r = runGame("--headless --script " + failing);
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find(":2:"), std::string::npos) << r.err;

@@ -1,0 +1,240 @@
+#include "app/match_harness.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "career/level_manager.h"
+#include "match/ai_player.h"
+#include "match/game_controller.h"
+#include "match/human_player.h"
+#include "match/ping_pong_ball.h"
+#include "match/table_net.h"
+
+namespace app {
+namespace {
+
+// Forwards the ball's contacts to the harness.
+class BallObserver : public engine::Component {
+public:
+    MatchHarness* harness = nullptr;
+    void onCollisionBegin(const engine::Collision& c) override;
+};
+
+}  // namespace
+}  // namespace app
+
+#include "platform/physics/collision.h"
+
+namespace app {
+namespace {
+void BallObserver::onCollisionBegin(const engine::Collision& c) {
+    if (harness && c.object) harness->contact(*c.object);
+}
+
+nlohmann::json tally(const ShotTally& t) { return {{"total", t.total}, {"in", t.in}}; }
+
+template <class T>
+engine::Ref<T> refOf(engine::Runtime& rt) {
+    T* c = rt.findComponent<T>();
+    return c ? c->template refAs<T>() : engine::Ref<T>{};
+}
+}  // namespace
+
+std::string MatchReport::toJson() const {
+    nlohmann::json j = {
+        {"matches", matches},
+        {"difficulty", difficulty},
+        {"seed", seed},
+        {"player_wins", playerWins},
+        {"computer_wins", computerWins},
+        {"unfinished", unfinished},
+        {"points", {{"player", playerPoints}, {"computer", computerPoints}}},
+        {"rallies", rallies},
+        {"stuck_rallies", stuckRallies},
+        {"serves", {{"player", tally(playerServes)}, {"computer", tally(computerServes)}}},
+        {"strokes", {{"player", tally(playerStrokes)}, {"computer", tally(computerStrokes)}}},
+        {"net_faults", netFaults},
+        {"rally_strokes_mean", rallyStrokesMean},
+        {"rally_strokes_max", rallyStrokesMax},
+        {"game_seconds", gameSeconds},
+        {"wall_seconds", wallSeconds},
+    };
+    return j.dump(2);
+}
+
+std::string MatchReport::summary() const {
+    auto pct = [](const ShotTally& t) { return t.total ? 100.0 * t.in / t.total : 0.0; };
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "matches %d (difficulty %d, seed %llu): player %d, computer %d, unfinished %d; "
+                  "points %d-%d; rallies %d (stuck %d), strokes/rally %.2f (max %d); serves in %.1f%%/%.1f%%; "
+                  "strokes in %.1f%%/%.1f%%; net faults %d; %.0f s of play in %.2f s",
+                  matches, difficulty, static_cast<unsigned long long>(seed), playerWins, computerWins,
+                  unfinished, playerPoints, computerPoints, rallies, stuckRallies, rallyStrokesMean,
+                  rallyStrokesMax, pct(playerServes), pct(computerServes), pct(playerStrokes),
+                  pct(computerStrokes), netFaults, gameSeconds, wallSeconds);
+    return line;
+}
+
+MatchHarness::MatchHarness(int matches, int difficulty, std::uint64_t seed, float stuckSeconds)
+    : target_(matches),
+      stuckSeconds_(stuckSeconds),
+      trace_(std::getenv("TABLETENNIS_TRACE") != nullptr),
+      started_(std::chrono::steady_clock::now()) {
+    report_.difficulty = difficulty;
+    report_.seed = seed;
+}
+
+void MatchHarness::sceneLoaded(engine::Runtime& rt) {
+    waitingForReload_ = false;
+    ball_ = refOf<PingPong_Ball>(rt);
+    human_ = refOf<Human_Player>(rt);
+    ai_ = refOf<AI_Player>(rt);
+    net_ = refOf<Table_Net>(rt);
+    gc_ = refOf<GameController>(rt);
+    level_ = refOf<LevelManager>(rt);
+    rallyStart_ = rt.time().time;
+    seenHumanServes_ = seenHumanStrokes_ = seenAiServes_ = seenAiStrokes_ = 0;
+    seenResets_ = seenFaults_ = 0;
+    shot_ = {};
+    rallyOpen_ = false;
+    rallyStrokes_ = 0;
+    if (ball_) {
+        auto obs = std::make_shared<BallObserver>();
+        obs->harness = this;
+        ball_->object().attach(obs, typeid(BallObserver));
+    }
+}
+
+void MatchHarness::newShot(Side side, bool serve) {
+    if (shot_.active) resolveShot(false);  // hit again before it landed anywhere that counts
+    shot_ = {true, side, serve, false};
+    ShotTally& t = serve ? (side == Side::Player ? report_.playerServes : report_.computerServes)
+                         : (side == Side::Player ? report_.playerStrokes : report_.computerStrokes);
+    t.total += 1;
+    if (serve) {
+        if (rallyOpen_) endRally();
+        rallyOpen_ = true;
+        rallyStrokes_ = 0;
+        report_.rallies += 1;
+    } else {
+        rallyStrokes_ += 1;
+    }
+}
+
+void MatchHarness::resolveShot(bool in) {
+    if (!shot_.active) return;
+    if (in) {
+        ShotTally& t = shot_.serve ? (shot_.side == Side::Player ? report_.playerServes : report_.computerServes)
+                                   : (shot_.side == Side::Player ? report_.playerStrokes : report_.computerStrokes);
+        t.in += 1;
+    }
+    shot_.active = false;
+}
+
+void MatchHarness::syncShots() {
+    if (human_) {
+        while (seenHumanServes_ < human_->serves()) ++seenHumanServes_, newShot(Side::Player, true);
+        while (seenHumanStrokes_ < human_->strokes()) ++seenHumanStrokes_, newShot(Side::Player, false);
+    }
+    if (ai_) {
+        while (seenAiServes_ < ai_->serves()) ++seenAiServes_, newShot(Side::Computer, true);
+        while (seenAiStrokes_ < ai_->strokes()) ++seenAiStrokes_, newShot(Side::Computer, false);
+    }
+}
+
+void MatchHarness::contact(const engine::SceneObject& other) {
+    syncShots();
+    if (trace_ && ball_) {
+        const auto p = ball_->transform().position();
+        std::fprintf(stderr, "contact %-14s ball (%.2f %.2f %.2f) ground %d status %s hitDirection %.2f\n",
+                     other.name().c_str(), p.x, p.y, p.z, ball_->groundCount, ball_->batStatus.c_str(),
+                     ai_ ? ai_->hitDirection : 0.0f);
+    }
+    const bool user = other.name() == "UserSideTable";
+    const bool aiSide = other.name() == "AiSideTable";
+    if (!shot_.active || !(user || aiSide || other.tag() == "Wall")) return;
+    const bool own = shot_.side == Side::Player ? user : aiSide;
+    const bool opponent = shot_.side == Side::Player ? aiSide : user;
+    // A serve first bounces on the server's own half; what counts is the contact after that.
+    if (shot_.serve && own && !shot_.ownBounceSeen) {
+        shot_.ownBounceSeen = true;
+        return;
+    }
+    resolveShot(opponent);
+}
+
+void MatchHarness::endRally() {
+    resolveShot(false);
+    if (!rallyOpen_) return;
+    rallyOpen_ = false;
+    strokesInRallies_ += rallyStrokes_;
+    report_.rallyStrokesMax = std::max(report_.rallyStrokesMax, rallyStrokes_);
+}
+
+void MatchHarness::matchDecided(engine::Runtime& rt) {
+    endRally();
+    report_.matches += 1;
+    if (human_) report_.playerPoints += human_->points;
+    if (ai_) report_.computerPoints += ai_->points;
+    const bool playerWon = gc_ ? gc_->win_ : false;
+    (playerWon ? report_.playerWins : report_.computerWins) += 1;
+    if (report_.matches >= target_) {
+        done_ = true;
+        return;
+    }
+    waitingForReload_ = true;
+    rt.loadScene("GamePlay");
+}
+
+void MatchHarness::draw(engine::Runtime& rt) {
+    if (done_ || waitingForReload_ || !ball_) return;
+    report_.gameSeconds += rt.time().deltaTime;
+    syncShots();
+    if (trace_ && rt.time().frameCount % 6 == 0) {
+        const auto b = ball_->transform().position();
+        const auto a = ai_ ? ai_->transform().position() : engine::Vec3(0.0f);
+        const auto h = human_ ? human_->transform().position() : engine::Vec3(0.0f);
+        std::fprintf(stderr, "t %.2f ball (%.2f %.2f %.2f) ai (%.2f %.2f %.2f) move %d human (%.2f %.2f %.2f)\n",
+                     rt.time().time, b.x, b.y, b.z, a.x, a.y, a.z, AI_Player::move ? 1 : 0, h.x, h.y, h.z);
+    }
+    if (net_ && net_->faults() > seenFaults_) {
+        report_.netFaults += net_->faults() - seenFaults_;
+        seenFaults_ = net_->faults();
+        resolveShot(false);
+    }
+    if (ball_->resets() > seenResets_) {
+        seenResets_ = ball_->resets();
+        endRally();
+        rallyStart_ = rt.time().time;
+    }
+    if (gc_ && gc_->game_over) return matchDecided(rt);
+    if (rt.time().time - rallyStart_ > stuckSeconds_) {
+        report_.stuckRallies += 1;
+        if (trace_) {
+            const auto b = ball_->transform().position();
+            std::fprintf(stderr, "stuck at t %.1f: ball (%.2f %.2f %.2f) serve phase %d ground %d move %d rally strokes %d\n",
+                         rt.time().time, b.x, b.y, b.z, ball_->inServePhase() ? 1 : 0, ball_->groundCount,
+                         AI_Player::move ? 1 : 0, rallyStrokes_);
+        }
+        rallyStart_ = rt.time().time;
+        ball_->Reset();
+        seenResets_ = ball_->resets();
+        endRally();
+    }
+}
+
+MatchReport MatchHarness::finish(engine::Runtime&) {
+    MatchReport r = report_;
+    if (!done_ && ball_) r.unfinished = std::max(0, target_ - r.matches);
+    const int rallies = std::max(1, r.rallies);
+    r.rallyStrokesMean = static_cast<double>(strokesInRallies_ + (rallyOpen_ ? rallyStrokes_ : 0)) / rallies;
+    r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    r.matches = target_;
+    return r;
+}
+
+}  // namespace app

@@ -1,0 +1,100 @@
+// Plays whole matches headless and keeps the figures of how they went: who won, points, rallies,
+// serves and strokes that landed in, net faults, stuck rallies. It watches the match components
+// and the ball's contacts; it never plays. After each decided match it reloads "GamePlay" as a
+// retry does.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/core/runtime.h"
+
+class PingPong_Ball;
+class Human_Player;
+class AI_Player;
+class Table_Net;
+class GameController;
+class LevelManager;
+
+namespace app {
+
+struct ShotTally {
+    int total = 0;
+    int in = 0;
+};
+
+struct MatchReport {
+    int matches = 0;
+    int difficulty = 0;
+    std::uint64_t seed = 0;
+    int playerWins = 0;
+    int computerWins = 0;
+    int unfinished = 0;
+    int playerPoints = 0;
+    int computerPoints = 0;
+    int rallies = 0;
+    int stuckRallies = 0;
+    ShotTally playerServes, computerServes, playerStrokes, computerStrokes;
+    int netFaults = 0;
+    double rallyStrokesMean = 0.0;
+    int rallyStrokesMax = 0;
+    double gameSeconds = 0.0;
+    double wallSeconds = 0.0;
+
+    std::string toJson() const;
+    std::string summary() const;
+};
+
+class MatchHarness : public engine::FrameStage {
+public:
+    // Plays `matches` matches; a rally undecided after `stuckSeconds` of game time is ended.
+    MatchHarness(int matches, int difficulty, std::uint64_t seed, float stuckSeconds = 30.0f);
+
+    void sceneLoaded(engine::Runtime& runtime) override;
+    void draw(engine::Runtime& runtime) override;  // runs after every frame, window or not
+    // Called by the ball's observer for every collision begin of the ball.
+    void contact(const engine::SceneObject& other);
+
+    bool done() const { return done_; }
+    // Counts what is still under way as unfinished and fills the timing figures.
+    MatchReport finish(engine::Runtime& runtime);
+
+private:
+    enum class Side { Player, Computer };
+    struct Shot {
+        bool active = false;
+        Side side = Side::Player;
+        bool serve = false;
+        bool ownBounceSeen = false;
+    };
+    void syncShots();
+    void newShot(Side side, bool serve);
+    void resolveShot(bool in);
+    void endRally();
+    void matchDecided(engine::Runtime& runtime);
+
+    int target_;
+    float stuckSeconds_;
+    MatchReport report_;
+    bool done_ = false;
+    bool waitingForReload_ = false;
+    bool trace_ = false;  // TABLETENNIS_TRACE set: contacts and positions on standard error
+    std::chrono::steady_clock::time_point started_;
+
+    engine::Ref<PingPong_Ball> ball_;
+    engine::Ref<Human_Player> human_;
+    engine::Ref<AI_Player> ai_;
+    engine::Ref<Table_Net> net_;
+    engine::Ref<GameController> gc_;
+    engine::Ref<LevelManager> level_;
+
+    int seenHumanServes_ = 0, seenHumanStrokes_ = 0, seenAiServes_ = 0, seenAiStrokes_ = 0;
+    int seenResets_ = 0, seenFaults_ = 0;
+    Shot shot_;
+    bool rallyOpen_ = false;
+    int rallyStrokes_ = 0;
+    long long strokesInRallies_ = 0;
+    double rallyStart_ = 0.0;
+};
+
+}  // namespace app

@@ -1,0 +1,172 @@
+#include "match/autoplay_player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/runtime.h"
+#include "platform/physics/physics.h"
+
+using engine::Vec3;
+
+void AutoplayPlayer::onStart() {
+    skill = std::clamp(skill, 0.0f, 1.0f);
+    if (reactionDelay < 0.0f) reactionDelay = 0.28f - 0.18f * skill;
+    if (topSpeed < 0.0f) topSpeed = 3.5f + 5.5f * skill;
+}
+
+AutoplayPlayer::Seen AutoplayPlayer::recall(double delay) const {
+    // The newest sample that is at least `delay` old: what the player has taken in by now.
+    const double now = runtime().time().time;
+    Seen best = history_[(head_ + kHistory - 1) % kHistory];
+    for (int i = 1; i <= count_; ++i) {
+        const Seen& s = history_[(head_ + kHistory - i) % kHistory];
+        best = s;
+        if (now - s.time >= delay) break;
+    }
+    return best;
+}
+
+bool AutoplayPlayer::predictIntercept(const Seen& seen, float paddleY, Vec3& target, float& when) const {
+    // Follows the flight in small steps under gravity, bouncing on the table, and picks the place
+    // within reach where the ball, having landed on our half, is highest while still at paddle
+    // height: a ball taken near the top of its bounce clears the net best.
+    const auto* world = runtime().findService<engine::PhysicsWorld>();
+    const float g = world ? world->gravity().y : -9.81f;
+    Vec3 p = seen.position;
+    Vec3 v = seen.velocity;
+    // A ball already over our half has landed there, or will before it is within reach.
+    bool bounced = seen.position.z < 0.0f;
+    bool found = false;
+    const float dt = 0.005f;
+    const float age = static_cast<float>(runtime().time().time - seen.time);
+    for (float t = 0.0f; t < 2.5f; t += dt) {
+        v.y += g * dt;
+        p += v * dt;
+        const bool overTable = std::abs(p.x) <= tableHalfWidth && std::abs(p.z) <= tableHalfLength;
+        if (overTable && p.y - ballRadius <= tableTop && v.y < 0.0f) {
+            p.y = tableTop + ballRadius;
+            v.y = -v.y * bounce;
+            if (p.z < 0.0f) bounced = true;
+        }
+        if (p.y < tableTop - 0.5f) break;  // gone below the table: nothing to reach
+        if (!bounced || p.z > farZ || p.z < nearZ || std::abs(p.x) > halfWidth) continue;
+        if (std::abs(p.y - paddleY) > 0.3f) continue;
+        if (!found || p.y > target.y + 0.01f) {
+            target = p;
+            when = t - age;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void AutoplayPlayer::moveToward(Vec3 target) {
+    Vec3 p = paddle->transform().position();
+    const float speedLimit = hesitant_ ? topSpeed * 0.3f : topSpeed;
+    target.x = std::clamp(target.x, -halfWidth, halfWidth);
+    target.z = std::clamp(target.z, nearZ, farZ);
+    Vec3 delta{target.x - p.x, 0.0f, target.z - p.z};
+    const float distance = std::sqrt(delta.x * delta.x + delta.z * delta.z);
+    const float step = speedLimit * runtime().time().deltaTime;
+    if (distance > step && distance > 0.0f) delta *= step / distance;
+    // The drag keeps the paddle's height, so only x and z change.
+    paddle->transform().setPosition({p.x + delta.x, p.y, p.z + delta.z});
+}
+
+void AutoplayPlayer::followThrough(Vec3 target, float when) {
+    // Wait off to one side, then sweep across the ball so as to pass its line at the moment of
+    // contact: the paddle's sideways speed then is the swing the stroke turns into a sideways push.
+    // The trailing point lags 0.2 s, so a sweep of 0.25 s at speed v leaves a swing of 0.143 v.
+    constexpr float kSweep = 0.25f;
+    const float sweepSpeed = swing_ / 0.143f;
+    const float lead = std::clamp(when, -0.1f, kSweep);
+    const float saved = topSpeed;
+    if (when <= kSweep) topSpeed = std::max(topSpeed, std::abs(sweepSpeed) * 1.2f);
+    moveToward({target.x - sweepSpeed * lead, target.y, target.z});
+    topSpeed = saved;
+}
+
+void AutoplayPlayer::onUpdate() {
+    if (!paddle || !ball || runtime().timeScale() == 0.0f) return;
+    const double now = runtime().time().time;
+    Seen s;
+    s.position = ball->transform().position();
+    if (auto* rb = ball->getComponent<engine::RigidBody>()) s.velocity = rb->velocity();
+    s.time = now;
+    history_[head_] = s;
+    head_ = (head_ + 1) % kHistory;
+    count_ = std::min(count_ + 1, kHistory);
+
+    const Seen seen = recall(reactionDelay);
+    const float paddleY = paddle->transform().position().y;
+    const float speed = std::sqrt(seen.velocity.x * seen.velocity.x + seen.velocity.y * seen.velocity.y +
+                                  seen.velocity.z * seen.velocity.z);
+    const bool resting = speed < 0.01f;
+    if (resting) ballsThisRally_ = 0;  // between rallies
+
+    if (resting && seen.position.z < 0.0f) {
+        // Our serve: wait a moment, line up behind the ball, then push through it.
+        if (restingSince_ < 0.0) restingSince_ = now;
+        tracking_ = false;
+        if (now - restingSince_ < serveDelay) {
+            moveToward({seen.position.x, paddleY, seen.position.z - 0.45f});
+        } else {
+            moveToward({seen.position.x, paddleY, seen.position.z + 0.1f});
+        }
+        return;
+    }
+    restingSince_ = -1.0;
+
+    Vec3 target;
+    float when = 0.0f;
+    if (seen.velocity.z < -0.5f && predictIntercept(seen, paddleY, target, when)) {
+        if (!tracking_) {
+            // A fresh judgement of each incoming ball: where to send it back (a swing of the
+            // paddle across the ball angles the return), and how well it is read.
+            tracking_ = true;
+            // Now and then a ball is misread badly: more often the weaker the player, and more
+            // often the longer the rally has gone on (the pressure of a long rally).
+            ++ballsThisRally_;
+            const float misreadChance = (1.0f - skill) * 0.5f + 0.04f * static_cast<float>(ballsThisRally_);
+            const bool misread = runtime().random().value() < misreadChance;
+            const float side = runtime().random().range(0, 2) == 0 ? -1.0f : 1.0f;
+            aimError_ = misread ? side * runtime().random().range(0.5f, 1.0f)
+                                : side * runtime().random().value() * (1.0f - skill) * 0.4f;
+            hesitant_ = misread;  // a misread ball is also reached for late and slowly
+            // It plays for the corners, away from the middle where the other paddle waits.
+            const float corner = runtime().random().range(0, 2) == 0 ? -1.0f : 1.0f;
+            const float landX = corner * runtime().random().range(0.8f, 1.8f);
+            swing_ = std::clamp((landX - target.x) / 2.6f, -1.1f, 1.1f);
+        }
+        target.x += aimError_;
+        lastTarget_ = target;
+        lastWhen_ = when;
+        followThrough(target, when);
+    } else if (tracking_ && seen.velocity.z < -0.5f && seen.position.z > lastTarget_.z - 0.3f) {
+        // Coming in but no longer judged (it is about to arrive): finish the stroke.
+        lastWhen_ -= runtime().time().deltaTime;
+        followThrough(lastTarget_, lastWhen_);
+    } else {
+        tracking_ = false;
+        hesitant_ = false;
+        moveToward({ready.x, paddleY, ready.z});
+    }
+}
+
+void AutoplayPlayer::reflect(engine::TypeBuilder<AutoplayPlayer>& t) {
+    t.field("paddle", &AutoplayPlayer::paddle);
+    t.field("ball", &AutoplayPlayer::ball);
+    t.field("skill", &AutoplayPlayer::skill);
+    t.field("reactionDelay", &AutoplayPlayer::reactionDelay);
+    t.field("topSpeed", &AutoplayPlayer::topSpeed);
+    t.field("nearZ", &AutoplayPlayer::nearZ);
+    t.field("farZ", &AutoplayPlayer::farZ);
+    t.field("halfWidth", &AutoplayPlayer::halfWidth);
+    t.field("ready", &AutoplayPlayer::ready);
+    t.field("tableTop", &AutoplayPlayer::tableTop);
+    t.field("tableHalfLength", &AutoplayPlayer::tableHalfLength);
+    t.field("tableHalfWidth", &AutoplayPlayer::tableHalfWidth);
+    t.field("bounce", &AutoplayPlayer::bounce);
+    t.field("ballRadius", &AutoplayPlayer::ballRadius);
+    t.field("serveDelay", &AutoplayPlayer::serveDelay);
+}

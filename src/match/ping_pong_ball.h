@@ -1,0 +1,66 @@
+// The ball: launched by a serve, kept below its height ceiling, and one of the two referees of a
+// rally (the fourth counted contact since the last stroke ends it). Its reset picks the next server.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+
+namespace engine {
+class RigidBody;
+}
+class Human_Player;
+class AI_Player;
+class LevelManager;
+
+class PingPong_Ball : public engine::Component {
+public:
+    engine::Ref<engine::AudioSource> soundTable;
+    engine::Ref<engine::AudioSource> soundRacket;
+    int factor = 0;
+    bool reset = false;
+    engine::Ref<Human_Player> userBatScript;
+    engine::Ref<AI_Player> aiBatScript;
+    std::string batStatus;  // "ubat" / "abat": who struck last
+    engine::Vec3 firstpostion{0.0f};
+    engine::Vec3 secondPosition{0.0f};
+    engine::Ref<engine::SceneObject> UserbatTransform;
+    engine::Ref<engine::SceneObject> AibatTransform;
+    int groundCount = 0;
+    bool ai_serve = false;
+    engine::Ref<LevelManager> manager_script;
+
+    static constexpr float kCeiling = 2.2f;
+
+    void onStart() override;
+    void onUpdate() override;
+    void onLateUpdate() override;
+    void onCollisionBegin(const engine::Collision& collision) override;
+
+    // Launches the ball from the serving paddle whose transform is `t`.
+    void Serve(engine::Transform* t);
+    // Ends the rally and sets up the next serve.
+    void Reset();
+    void PlaySoundTable();
+    void PlaySoundRacket();
+
+    // Read-only views of the private state, for the harness and tests.
+    bool inServePhase() const { return firstServe; }
+    const std::optional<std::string>& lastTableSide() const { return tableSideName; }
+    // Rallies ended by Reset() since the scene started.
+    int resets() const { return resets_; }
+
+    static void reflect(engine::TypeBuilder<PingPong_Ball>& t);
+
+private:
+    engine::RigidBody* body() const;
+    void keepBelowCeiling();
+
+    float speed = 12.0f;
+    bool firstServe = false;
+    std::optional<std::string> tableSideName;
+    int resets_ = 0;
+};

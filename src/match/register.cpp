@@ -1,0 +1,20 @@
+#include "match/register.h"
+
+#include "match/ai_player.h"
+#include "match/autoplay_player.h"
+#include "match/camera_follow.h"
+#include "match/game_controller.h"
+#include "match/human_player.h"
+#include "match/ping_pong_ball.h"
+#include "match/table_net.h"
+
+void registerMatchComponents() {
+    auto& r = engine::TypeRegistry::instance();
+    r.add<GameController>("GameController");
+    r.add<PingPong_Ball>("PingPong_Ball");
+    r.add<Human_Player>("Human_Player");
+    r.add<AI_Player>("AI_Player");
+    r.add<Table_Net>("Table_Net");
+    r.add<Camera_Follow>("Camera_Follow");
+    r.add<AutoplayPlayer>("AutoplayPlayer");
+}

@@ -1,0 +1,4 @@
+// Registers the match's component types for scene data.
+#pragma once
+
+void registerMatchComponents();

@@ -1,0 +1,56 @@
+#include "match/table_net.h"
+
+#include "match/ai_player.h"
+#include "match/camera_follow.h"
+#include "match/human_player.h"
+#include "match/ping_pong_ball.h"
+#include "platform/physics/physics.h"
+
+using engine::ForceMode;
+
+void Table_Net::onTriggerEnter(engine::Collider& other) {
+    engine::SceneObject& o = other.object();
+    if (!o.compareTag("ball")) return;
+    // The ball component sits on the entering collider's body.
+    engine::RigidBody* rb = other.attachedRigidBody();
+    engine::SceneObject& ballObject = rb ? rb->object() : o;
+    auto* ball = ballObject.getComponent<PingPong_Ball>();
+    if (!ball) return;
+    auto fault = [&](float direction) {
+        getCollision = false;
+        ++faults_;
+        if (rb) {
+            rb->setVelocity({0.0f, 0.0f, 0.0f});
+            rb->addForce(transform().forward() * (direction * kKnockBack), ForceMode::Impulse);
+        }
+        startRoutine(ResetThings(&ballObject.transform()));
+    };
+    if (ball->batStatus == "abat" && getCollision) {
+        fault(1.0f);
+        if (userBatScript) {
+            userBatScript->AddPoint();
+            Camera_Follow::userPoints = std::to_string(userBatScript->points);
+        }
+    }
+    if (ball->batStatus == "ubat" && getCollision) {
+        fault(-1.0f);
+        if (aiBatScript) {
+            aiBatScript->AddPoint();
+            Camera_Follow::aiPoints = std::to_string(aiBatScript->points);
+        }
+    }
+}
+
+engine::Routine Table_Net::ResetThings(engine::Transform* other) {
+    // Held by handle: the ball may be gone by the time the wait ends.
+    engine::Ref<engine::SceneObject> ballRef = other ? other->object().ref() : engine::Ref<engine::SceneObject>{};
+    co_await engine::wait_seconds(1.0f);
+    if (ballRef)
+        if (auto* ball = ballRef->getComponent<PingPong_Ball>()) ball->Reset();
+    getCollision = true;
+}
+
+void Table_Net::reflect(engine::TypeBuilder<Table_Net>& t) {
+    t.field("userBatScript", &Table_Net::userBatScript);
+    t.field("aiBatScript", &Table_Net::aiBatScript);
+}
