@@ -37,7 +37,7 @@ bool AutoplayPlayer::predictIntercept(const Seen& seen, float paddleY, Vec3& tar
     // A ball already over our half has landed there, or will before it is within reach.
     bool bounced = seen.position.z < 0.0f;
     bool found = false;
-    const float dt = 0.005f;
+    const float dt = 0.01f;
     const float age = static_cast<float>(runtime().time().time - seen.time);
     for (float t = 0.0f; t < 2.5f; t += dt) {
         v.y += g * dt;
@@ -119,7 +119,22 @@ void AutoplayPlayer::onUpdate() {
 
     Vec3 target;
     float when = 0.0f;
-    if (seen.velocity.z < -0.5f && predictIntercept(seen, paddleY, target, when)) {
+    // The flight is worked out afresh a few times a second, as a person keeps re-reading it.
+    bool judged = false;
+    if (seen.velocity.z < -0.5f) {
+        if (tracking_ && judgeTimer_ > 0.0f) {
+            judgeTimer_ -= runtime().time().deltaTime;
+            lastWhen_ -= runtime().time().deltaTime;
+            target = lastTarget_;
+            target.x -= aimError_;
+            when = lastWhen_;
+            judged = true;
+        } else {
+            judged = predictIntercept(seen, paddleY, target, when);
+            judgeTimer_ = 0.05f;
+        }
+    }
+    if (judged) {
         if (!tracking_) {
             // A fresh judgement of each incoming ball: where to send it back (a swing of the
             // paddle across the ball angles the return), and how well it is read.
@@ -127,7 +142,7 @@ void AutoplayPlayer::onUpdate() {
             // Now and then a ball is misread badly: more often the weaker the player, and more
             // often the longer the rally has gone on (the pressure of a long rally).
             ++ballsThisRally_;
-            const float misreadChance = (1.0f - skill) * 0.5f + 0.04f * static_cast<float>(ballsThisRally_);
+            const float misreadChance = (1.0f - skill) * 0.5f + 0.06f * static_cast<float>(ballsThisRally_);
             const bool misread = runtime().random().value() < misreadChance;
             const float side = runtime().random().range(0, 2) == 0 ? -1.0f : 1.0f;
             aimError_ = misread ? side * runtime().random().range(0.5f, 1.0f)

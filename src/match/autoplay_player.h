@@ -63,4 +63,5 @@ private:
     float swing_ = 0.0f;
     int ballsThisRally_ = 0;
     bool hesitant_ = false;
+    float judgeTimer_ = 0.0f;
 };

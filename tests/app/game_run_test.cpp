@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -62,4 +64,26 @@ TEST(GameBinary, ScriptDecidesTheRun) {
     const GameRun m = runGame("--headless --script " + malformed);
     EXPECT_EQ(m.status, 3);
     EXPECT_NE(m.err.find("malformed.txt:1"), std::string::npos) << m.err;
+}
+
+// One whole match with real physics, the computer against the autoplay player, must end by the
+// scoring rules: 11 points with a lead of two, or two clear from deuce.
+TEST(GameBinary, AutoplayMatchIsDecidedByTheScoringRules) {
+    const fs::path report = fs::temp_directory_path() / ("tt_app_" + std::to_string(::getpid())) / "report.json";
+    for (const char* difficulty : {"0", "2"}) {
+        const GameRun r = runGame(std::string("--headless --autoplay --matches 1 --seed 3 --difficulty ") +
+                                  difficulty + " --report " + report.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::ifstream in(report);
+        const auto j = nlohmann::json::parse(in);
+        EXPECT_EQ(j["unfinished"], 0);
+        EXPECT_EQ(j["player_wins"].get<int>() + j["computer_wins"].get<int>(), 1);
+        const int p = j["points"]["player"];
+        const int c = j["points"]["computer"];
+        const int winner = std::max(p, c);
+        const int loser = std::min(p, c);
+        EXPECT_TRUE((winner == 11 && loser <= 9) || (loser >= 10 && winner == loser + 2)) << p << "-" << c;
+        EXPECT_EQ(j["player_wins"] == 1, p > c);
+        EXPECT_GE(j["rallies"].get<int>(), p + c);  // every point ends a rally
+    }
 }
