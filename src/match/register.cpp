@@ -5,6 +5,7 @@
 #include "match/camera_follow.h"
 #include "match/game_controller.h"
 #include "match/human_player.h"
+#include "match/paddle_input.h"
 #include "match/ping_pong_ball.h"
 #include "match/table_net.h"
 
@@ -17,4 +18,7 @@ void registerMatchComponents() {
     r.add<Table_Net>("Table_Net");
     r.add<Camera_Follow>("Camera_Follow");
     r.add<AutoplayPlayer>("AutoplayPlayer");
+    r.add<TouchDragPaddle>("TouchDragPaddle");
+    r.add<User_Bat>("User_Bat");
+    r.add<PlayerControllertest>("PlayerControllertest");
 }
