@@ -36,6 +36,8 @@ std::string usage() {
            "  --matches N         play N matches (with --autoplay), reloading the match after each\n"
            "  --difficulty D      the computer's difficulty: 0, 1 or 2 (default 0)\n"
            "  --report FILE       write the statistics of --matches as JSON\n"
+           "  --screenshot FILE   write the frame after --frames N (or the script) as PNG and exit\n"
+           "  --stats FILE        write frame-time, memory and start-up figures as JSON at exit\n"
            "  --help              show this and exit\n"
            "exit status: 0 done, 2 bad command line, 3 a script's expect failed, 1 other errors\n";
 }
@@ -100,6 +102,16 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              o.report = v;
              return v.empty() ? "--report needs a file" : "";
          }},
+        {"--screenshot",
+         [&](const std::string& v) {
+             o.screenshot = v;
+             return v.empty() ? "--screenshot needs a file" : "";
+         }},
+        {"--stats",
+         [&](const std::string& v) {
+             o.stats = v;
+             return v.empty() ? "--stats needs a file" : "";
+         }},
         {"--size",
          [&](const std::string& v) -> std::string {
              const auto x = v.find('x');
@@ -149,6 +161,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     }
     if (o.matches && !o.autoplay) r.error = "--matches needs --autoplay (someone has to play the near paddle)";
     if (!o.report.empty() && !o.matches) r.error = "--report needs --matches";
+    if (!o.screenshot.empty() && o.headless) r.error = "--screenshot needs the window (drop --headless)";
     return r;
 }
 

@@ -22,6 +22,8 @@ struct Options {
     std::optional<int> matches;      // play this many matches headless and report
     int difficulty = 0;
     std::string report;              // JSON report of the matches
+    std::string screenshot;          // write the last frame as PNG, then exit
+    std::string stats;               // JSON timing and memory figures at exit
     bool help = false;
 };
 

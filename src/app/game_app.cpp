@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -12,7 +13,18 @@
 #include "match/autoplay_player.h"
 #include "match/game_manager.h"
 #include "match/register.h"
+#include "app/run_stats.h"
+#include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/sdl_audio_backend.h"
+#include "platform/render/camera.h"
+#include "platform/render/diagnostics_overlay.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/gl_textures.h"
+#include "platform/render/render_world.h"
+#include "platform/render/window.h"
+#include "platform/ui/ui_renderer.h"
+#include "platform/ui/ui_system.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
@@ -60,19 +72,18 @@ std::filesystem::path findAssetRoot() {
 
 void registerComponents() {
     engine::registerPhysicsComponents();
+    engine::registerDrawingComponents();
+    engine::registerAnimComponents();
     engine::registerAudioComponents();
     engine::registerUiComponents();
     registerMatchComponents();
     registerCareerComponents();
 }
 
-int run(const Options& options) {
+int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     registerComponents();
-    bool headless = options.headless;
-    if (!headless) {
-        std::fprintf(stderr, "tabletennis: this build has no window yet; running headless\n");
-        headless = true;
-    }
+    const bool headless = options.headless;
+    RunStats stats(launch);
 
     engine::Runtime rt({options.seed, headless});
     rt.setScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
@@ -82,7 +93,7 @@ int run(const Options& options) {
         options.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(options.dataDir);
     rt.setService(std::make_shared<engine::KeyValueStore>(dataDir));
     engine::PhysicsWorld::install(rt);
-    rt.setService(std::make_shared<engine::AudioSystem>());
+    engine::AudioSystem::install(rt, headless ? nullptr : engine::openDeviceAudio());
     GameManager::Instance().Dificullity = options.difficulty;
 
     AutoplaySwitch autoplaySwitch;
@@ -96,6 +107,36 @@ int run(const Options& options) {
     auto& input = rt.setService(std::make_shared<engine::Input>());
     engine::InputStage inputStage(input);
     rt.addStage(&inputStage);
+    engine::installUi(rt);  // after the input stage: it reads this frame's pointer
+
+    // The window, its renderer and its ImGui layers (none of it headless).
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::GlRenderer> renderer;
+    std::unique_ptr<engine::UiRenderer> uiRenderer;
+    engine::DiagnosticsOverlay overlay;
+    if (!headless) {
+        window = std::make_unique<engine::Window>();
+        engine::WindowOptions wo;
+        wo.width = options.width;
+        wo.height = options.height;
+        std::string error;
+        if (!window->open(wo, error)) {
+            std::fprintf(stderr, "tabletennis: cannot open the window: %s (use --headless without a display)\n",
+                         error.c_str());
+            return 1;
+        }
+        renderer = std::make_unique<engine::GlRenderer>(window->textures());
+        if (!renderer->init(error)) {
+            std::fprintf(stderr, "tabletennis: cannot start the renderer: %s\n", error.c_str());
+            return 1;
+        }
+        window->attach(rt, inputStage, renderer.get());
+        engine::Window* w = window.get();
+        uiRenderer = std::make_unique<engine::UiRenderer>(engine::UiRenderer::Options{
+            .textureId = [w](const engine::TextureRef& t) { return static_cast<ImTextureID>(w->textures().imguiId(t)); }});
+        window->addImGuiLayer(uiRenderer.get());
+        window->addImGuiLayer(&overlay);
+    }
     engine::ScriptSource* script = nullptr;
     if (!options.script.empty()) {
         std::string error;
@@ -118,15 +159,51 @@ int run(const Options& options) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     const bool limited = options.frames || options.seconds;
+    const bool shooting = !options.screenshot.empty();
     long long frames = 0;
+    auto last = std::chrono::steady_clock::now();
+    int status = 0;
     while (!rt.quitRequested() && !gStop) {
         if (options.frames && frames >= *options.frames) break;
         if (options.seconds && rt.time().unscaledTime + 1e-9 >= *options.seconds) break;
-        rt.frame(kHeadlessFrame);
+        const auto start = std::chrono::steady_clock::now();
+        const float real = headless ? kHeadlessFrame
+                                    : static_cast<float>(std::chrono::duration<double>(start - last).count());
+        last = start;
+        rt.frame(frames == 0 && !headless ? 1.0f / 60.0f : real);
         ++frames;
-        // A headless run with a script and no limit lasts as long as the script.
-        if (script && !limited && script->finished()) break;
+        // A run with a script and no limit lasts as long as the script (a window stays open).
+        const bool scriptDone = script && !limited && script->finished();
+        const bool lastFrame = (options.frames && frames >= *options.frames) || (scriptDone && (headless || shooting));
+        if (window) {
+            if (shooting && lastFrame) {
+                std::string error;
+                if (!window->screenshot(options.screenshot, error)) {
+                    std::fprintf(stderr, "tabletennis: screenshot: %s\n", error.c_str());
+                    status = 1;
+                }
+            }
+            window->present();
+        }
+        const double workMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        stats.addFrame(workMs);
+        overlay.addWorkSample(workMs);
+        if (frames == 1) stats.firstFrameDone();
+        if (scriptDone && (headless || shooting)) break;
         if (harness && harness->done()) break;
+        if (window) window->waitForNextFrame(rt);
+    }
+    if (!options.stats.empty()) {
+        std::string error;
+        if (!stats.write(options.stats, error)) {
+            std::fprintf(stderr, "tabletennis: --stats: %s\n", error.c_str());
+            status = 1;
+        }
+    }
+    if (window) {
+        window->detach(rt, inputStage);
+        if (uiRenderer) window->removeImGuiLayer(uiRenderer.get());
+        window->removeImGuiLayer(&overlay);
     }
     if (harness) {
         const MatchReport report = harness->finish(rt);
@@ -142,7 +219,7 @@ int run(const Options& options) {
     }
     if (rt.quitRequested() && rt.exitStatus() != 0 && !rt.quitMessage().empty())
         std::fprintf(stderr, "tabletennis: %s\n", rt.quitMessage().c_str());
-    return rt.exitStatus();
+    return rt.exitStatus() != 0 ? rt.exitStatus() : status;
 }
 
 }  // namespace app

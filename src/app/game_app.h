@@ -1,6 +1,7 @@
 // Sets up the runtime for the game (assets, build list, saves, input, script) and runs its loop.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 
 #include "app/command_line.h"
@@ -15,6 +16,6 @@ std::filesystem::path findAssetRoot();
 void registerComponents();
 
 // Runs the game until it quits or a limit of the options is reached; returns the exit status.
-int run(const Options& options);
+int run(const Options& options, std::chrono::steady_clock::time_point launch);
 
 }  // namespace app

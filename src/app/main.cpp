@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "app/game_app.h"
 
 int main(int argc, char** argv) {
+    const auto launch = std::chrono::steady_clock::now();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const app::ParseResult parsed = app::parseCommandLine(args);
     if (!parsed.error.empty()) {
@@ -16,5 +18,5 @@ int main(int argc, char** argv) {
         std::fputs(app::usage().c_str(), stdout);
         return 0;
     }
-    return app::run(parsed.options);
+    return app::run(parsed.options, launch);
 }
