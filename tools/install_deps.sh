@@ -5,7 +5,7 @@ set -euo pipefail
 
 kind=${1:-all}
 build=(cmake ninja-build g++ pkg-config libbullet-dev libsdl2-dev libimgui-dev nlohmann-json3-dev
-       libstb-dev libglm-dev fonts-wqy-microhei)
+       libstb-dev libglm-dev libgl-dev libgl1-mesa-dri fonts-wqy-microhei)
 testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 packages=("${build[@]}")
 [ "$kind" = all ] && packages+=("${testing[@]}")
