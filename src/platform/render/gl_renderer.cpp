@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
@@ -226,8 +225,8 @@ void GlRenderer::ensureShadowTarget(int resolution) {
     if (!shadowDepth_) glGenTextures(1, &shadowDepth_);
     shadowSize_ = resolution;
     glBindTexture(GL_TEXTURE_2D, shadowDepth_);
-    glTexImage2D(GL_TEXTURE_2D, 0, std::getenv("D32F") ? GL_DEPTH_COMPONENT32F : std::getenv("D16") ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, resolution, resolution, 0, GL_DEPTH_COMPONENT,
-                 std::getenv("D32F") ? GL_FLOAT : GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -281,7 +280,7 @@ void GlRenderer::gather(Runtime& runtime, const Camera& camera) {
             if (m.unlit) variant |= Unlit;
             else {
                 if (m.smoothness > 0.02f) variant |= Specular;
-                if (r->receiveShadow && !std::getenv("NOSAMPLE")) variant |= shadowBits_;
+                if (r->receiveShadow) variant |= shadowBits_;
             }
             DrawItem item{model, r, &m, r->tint, depth, static_cast<std::uint16_t>(i), r->mesh, variant};
             if (m.transparent() || r->tint.a < 0.999f) transparent_.push_back(item);
@@ -488,13 +487,10 @@ void GlRenderer::draw(Runtime& runtime) {
         frame.ambientSky = toLinear(Color{0.6f, 0.68f, 0.8f, 1.0f}) * 0.45f;
     }
     frame.ambientGround = toLinear(env->groundColor) * (light ? light->ambientIntensity : 0.45f);
-    const bool late = std::getenv("LATE_SHADOW") != nullptr;
-    if (light && light->shadows && !late) {
+    if (light && light->shadows) {
         renderShadowMap(*light, *camera, frame);
         glViewport(0, 0, w, h);
     }
-    if (late && light && light->shadows) { static Mat4 prev{1.0f}; Frame tmp = frame; tmp.lightDir = light->direction(); frame.shadowMatrix = prev; frame.shadow = {0.75f, 1.0f/1024.0f, 0, 0}; frame.normalOffset = 0.01f;
-        drawItems(opaque_, frame, false); drawSky(frame); renderShadowMap(*light, *camera, tmp); prev = tmp.shadowMatrix; glViewport(0, 0, w, h); glBindVertexArray(vao_); glDisable(GL_BLEND); glBindVertexArray(0); glFrontFace(GL_CCW); return; }
 
     drawItems(opaque_, frame, false);
     drawSky(frame);
@@ -509,6 +505,10 @@ void GlRenderer::draw(Runtime& runtime) {
     }
     glBindVertexArray(0);
     glFrontFace(GL_CCW);  // what ImGui and other GL users expect
+#ifndef NDEBUG
+    // One check a frame, in debug builds only: checks per draw would stall the pipeline.
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) log::error("renderer: OpenGL error " + std::to_string(e));
+#endif
 }
 
 }  // namespace engine
