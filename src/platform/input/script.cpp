@@ -137,12 +137,12 @@ std::optional<std::string> convert(const Token& token, ScriptArgKind kind, Scrip
 // Checks one line against the table; an error message when it does not fit.
 std::optional<std::string> parseCommand(const std::vector<Token>& tokens,
                                         const ScriptCommandTable& table, ScriptCommand& cmd) {
-    const ScriptCommandSpec* spec = nullptr;
+    const ScriptCommandSpec* entry = nullptr;
     std::size_t used = 1;
     if (tokens.size() >= 2 && !tokens[1].quoted)
-        if ((spec = table.find(tokens[0].text + " " + tokens[1].text))) used = 2;
-    if (!spec) spec = table.find(tokens[0].text);
-    if (!spec) {
+        if ((entry = table.find(tokens[0].text + " " + tokens[1].text))) used = 2;
+    if (!entry) entry = table.find(tokens[0].text);
+    if (!entry) {
         auto forms = table.namesStartingWith(tokens[0].text);
         std::string written = tokens[0].text;
         if (tokens.size() >= 2) written += " " + tokens[1].text;
@@ -152,12 +152,12 @@ std::optional<std::string> parseCommand(const std::vector<Token>& tokens,
             list += (i == 0 ? "" : i + 1 == forms.size() ? " or " : ", ") + std::string(forms[i]);
         return "unknown command '" + written + "': expected " + list;
     }
-    const std::string usage = " (usage: " + spec->usage + ")";
-    cmd.name = spec->name;
-    cmd.exec = spec->exec;
+    const std::string usage = " (usage: " + entry->usage + ")";
+    cmd.name = entry->name;
+    cmd.exec = entry->exec;
 
     std::size_t next = used;
-    for (ScriptArgKind kind : spec->args) {
+    for (ScriptArgKind kind : entry->args) {
         if (next >= tokens.size()) return "missing argument" + usage;
         ScriptValue value;
         if (auto err = convert(tokens[next++], kind, value)) return *err + usage;
@@ -165,10 +165,10 @@ std::optional<std::string> parseCommand(const std::vector<Token>& tokens,
     }
     while (next < tokens.size()) {
         const Token& word = tokens[next++];
-        auto option = std::find_if(spec->options.begin(), spec->options.end(), [&](const auto& o) {
+        auto option = std::find_if(entry->options.begin(), entry->options.end(), [&](const auto& o) {
             return !word.quoted && o.keyword == word.text;
         });
-        if (option == spec->options.end()) return "unexpected argument '" + word.text + "'" + usage;
+        if (option == entry->options.end()) return "unexpected argument '" + word.text + "'" + usage;
         bool given = std::any_of(cmd.options.begin(), cmd.options.end(),
                                  [&](const auto& o) { return o.first == word.text; });
         if (given) return "'" + word.text + "' given twice" + usage;
@@ -182,14 +182,14 @@ std::optional<std::string> parseCommand(const std::vector<Token>& tokens,
 
 }  // namespace
 
-void ScriptCommandTable::add(ScriptCommandSpec spec) {
-    assert(spec.exec && "a script command needs a run function");
+void ScriptCommandTable::add(ScriptCommandSpec entry) {
+    assert(entry.exec && "a script command needs a run function");
     for (auto& c : commands_)
-        if (c.name == spec.name) {
-            c = std::move(spec);
+        if (c.name == entry.name) {
+            c = std::move(entry);
             return;
         }
-    commands_.push_back(std::move(spec));
+    commands_.push_back(std::move(entry));
 }
 
 const ScriptCommandSpec* ScriptCommandTable::find(std::string_view name) const {

@@ -59,7 +59,7 @@ class ScriptCommandTable {
     static const ScriptCommandTable& standard();
 
     // Adds a command, replacing one of the same name.
-    void add(ScriptCommandSpec spec);
+    void add(ScriptCommandSpec entry);
     // The command of that name ("key down"), or null.
     const ScriptCommandSpec* find(std::string_view name) const;
     // Names of the two-word commands whose first word is `first`, in table order.
@@ -74,7 +74,7 @@ struct ScriptCommand {
     int line = 0;
     std::string text;  // the line as written, without its comment and outer blanks
     std::string name;
-    std::vector<ScriptValue> args;                             // as the spec's args
+    std::vector<ScriptValue> args;                             // as the entry's argument kinds
     std::vector<std::pair<std::string, ScriptValue>> options;  // those given
     ScriptExec exec = nullptr;
 };

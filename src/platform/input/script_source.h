@@ -25,7 +25,7 @@ class ScriptContext {
     // The registered UI, or null.
     ScriptUi* ui() const { return runtime_.findService<ScriptUi>(); }
 
-    // Arguments by position, of the kinds the command's spec declares.
+    // Arguments by position, of the kinds the command's table entry declares.
     std::int64_t count(std::size_t i) const { return std::get<std::int64_t>(command_.args.at(i)); }
     double number(std::size_t i) const { return std::get<double>(command_.args.at(i)); }
     Key key(std::size_t i) const { return std::get<Key>(command_.args.at(i)); }

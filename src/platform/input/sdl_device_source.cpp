@@ -13,7 +13,8 @@ void SdlDeviceSource::poll(Runtime& runtime, Input& feed) {
         SDL_GetWindowSize(window_, &w, &h);
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
         if (w > 0 && h > 0 && dw > 0 && dh > 0)
-            setSizes({static_cast<float>(w), static_cast<float>(h)}, {static_cast<float>(dw), static_cast<float>(dh)});
+            setSizes({static_cast<float>(w), static_cast<float>(h)},
+                     {static_cast<float>(dw), static_cast<float>(dh)});
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -36,8 +37,10 @@ void SdlDeviceSource::translate(const SDL_Event& e, Input& feed) {
             if (e.key.repeat) break;
             auto key = mapKey(e.key.keysym.sym);
             if (!key) break;
-            if (e.type == SDL_KEYDOWN) feed.pressKey(*key);
-            else feed.releaseKey(*key);
+            if (e.type == SDL_KEYDOWN)
+                feed.pressKey(*key);
+            else
+                feed.releaseKey(*key);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -46,13 +49,16 @@ void SdlDeviceSource::translate(const SDL_Event& e, Input& feed) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             const Vec2 p = toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             mouseHeld_ = e.type == SDL_MOUSEBUTTONDOWN;
-            if (mouseHeld_) feed.pointerPress(p);
-            else feed.pointerRelease(p);
+            if (mouseHeld_)
+                feed.pointerPress(p);
+            else
+                feed.pointerRelease(p);
             break;
         }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || primaryFinger_) break;
-            feed.pointerMove(toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            feed.pointerMove(
+                toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -86,30 +92,45 @@ void SdlDeviceSource::translate(const SDL_Event& e, Input& feed) {
 }
 
 std::optional<Key> SdlDeviceSource::mapKey(SDL_Keycode code) {
-    if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+    if (code >= SDLK_a && code <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
     if (code >= SDLK_0 && code <= SDLK_9)
         return static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));
-    if (code >= SDLK_F1 && code <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
+    if (code >= SDLK_F1 && code <= SDLK_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
     switch (code) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:  // Android's back button
             return Key::Escape;
-        case SDLK_SPACE: return Key::Space;
+        case SDLK_SPACE:
+            return Key::Space;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             return Key::Return;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_LSHIFT: return Key::LeftShift;
-        case SDLK_RSHIFT: return Key::RightShift;
-        case SDLK_LCTRL: return Key::LeftCtrl;
-        case SDLK_RCTRL: return Key::RightCtrl;
-        case SDLK_LALT: return Key::LeftAlt;
-        default: return std::nullopt;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LSHIFT:
+            return Key::LeftShift;
+        case SDLK_RSHIFT:
+            return Key::RightShift;
+        case SDLK_LCTRL:
+            return Key::LeftCtrl;
+        case SDLK_RCTRL:
+            return Key::RightCtrl;
+        case SDLK_LALT:
+            return Key::LeftAlt;
+        default:
+            return std::nullopt;
     }
 }
 

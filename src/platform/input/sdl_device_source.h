@@ -14,7 +14,7 @@
 namespace engine {
 
 class SdlDeviceSource final : public InputSource {
-public:
+  public:
     // Sees every event before it is translated (the window handles resizes, quit, F11 and ImGui).
     using EventHook = std::function<void(const SDL_Event&, Runtime&, Input&)>;
 
@@ -33,7 +33,7 @@ public:
     // The key of an SDL key code, or nullopt for keys the game does not name.
     static std::optional<Key> mapKey(SDL_Keycode code);
 
-private:
+  private:
     Vec2 toPixels(float windowX, float windowY) const;
 
     SDL_Window* window_;

@@ -14,12 +14,12 @@ using audio_test::WavSpec;
 
 struct GoodCase {
     const char* what;
-    WavSpec spec;
+    WavSpec format;
     int channels;
     std::vector<std::int16_t> samples;
 };
 
-WavSpec spec(std::uint16_t channels, std::uint16_t bits, std::vector<std::uint8_t> data,
+WavSpec format(std::uint16_t channels, std::uint16_t bits, std::vector<std::uint8_t> data,
              std::uint32_t rate = 44100) {
     WavSpec s;
     s.channels = channels;
@@ -30,31 +30,31 @@ WavSpec spec(std::uint16_t channels, std::uint16_t bits, std::vector<std::uint8_
 }
 
 TEST(WavDecode, ReadsPcmIntoMixingFormat) {
-    WavSpec extensible = spec(2, 16, pcm16({7, -7}));
+    WavSpec extensible = format(2, 16, pcm16({7, -7}));
     extensible.extensible = true;
-    WavSpec padded = spec(1, 16, pcm16({5}));
+    WavSpec padded = format(1, 16, pcm16({5}));
     padded.junkFirst = true;
     const std::vector<GoodCase> cases = {
         {"16-bit mono",
-         spec(1, 16, pcm16({0, 1000, -1000, 32767, -32768})),
+         format(1, 16, pcm16({0, 1000, -1000, 32767, -32768})),
          1,
          {0, 1000, -1000, 32767, -32768}},
-        {"16-bit stereo", spec(2, 16, pcm16({100, -100, 200, -200})), 2, {100, -100, 200, -200}},
+        {"16-bit stereo", format(2, 16, pcm16({100, -100, 200, -200})), 2, {100, -100, 200, -200}},
         // 8-bit WAV is unsigned around 128.
-        {"8-bit mono", spec(1, 8, {128, 255, 0}), 1, {0, 32512, -32768}},
-        {"8-bit stereo", spec(2, 8, {0, 255, 128, 128}), 2, {-32768, 32512, 0, 0}},
+        {"8-bit mono", format(1, 8, {128, 255, 0}), 1, {0, 32512, -32768}},
+        {"8-bit stereo", format(2, 8, {0, 255, 128, 128}), 2, {-32768, 32512, 0, 0}},
         {"22050 Hz is resampled",
-         spec(1, 16, pcm16({0, 1000, 2000, 3000}), 22050),
+         format(1, 16, pcm16({0, 1000, 2000, 3000}), 22050),
          1,
          {0, 500, 1000, 1500, 2000, 2500, 3000, 3000}},
         {"extensible header", extensible, 2, {7, -7}},
         {"odd chunk before fmt", padded, 1, {5}},
-        {"partial last frame dropped", spec(1, 16, {1, 0, 9}), 1, {1}},
+        {"partial last frame dropped", format(1, 16, {1, 0, 9}), 1, {1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
-        auto clip = decodeWav(makeWav(c.spec), "sounds/x.wav", error);
+        auto clip = decodeWav(makeWav(c.format), "sounds/x.wav", error);
         ASSERT_TRUE(clip) << error;
         EXPECT_EQ(clip->name, "sounds/x.wav");
         EXPECT_EQ(clip->channels, c.channels);
@@ -64,7 +64,7 @@ TEST(WavDecode, ReadsPcmIntoMixingFormat) {
 
 TEST(WavDecode, ResamplingKeepsTheDuration) {
     std::string error;
-    auto clip = decodeWav(makeWav(spec(2, 16, pcm16(std::vector<std::int16_t>(2 * 8000, 3)), 8000)),
+    auto clip = decodeWav(makeWav(format(2, 16, pcm16(std::vector<std::int16_t>(2 * 8000, 3)), 8000)),
                           "a.wav", error);
     ASSERT_TRUE(clip) << error;
     EXPECT_NEAR(clip->duration(), 1.0, 1e-4);
@@ -73,7 +73,7 @@ TEST(WavDecode, ResamplingKeepsTheDuration) {
 
 TEST(WavDecode, BadFilesAreRefusedNamingTheFile) {
     const auto withSpec = [](auto change) {
-        WavSpec s = spec(1, 16, pcm16({1, 2, 3, 4}));
+        WavSpec s = format(1, 16, pcm16({1, 2, 3, 4}));
         change(s);
         return makeWav(s);
     };
