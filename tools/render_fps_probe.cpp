@@ -3,13 +3,13 @@
 // save the last frame. Not a test: frame rates depend on the machine.
 //
 //   render_fps_probe [--frames N] [--size WxH] [--shot FILE] [--no-shadows] [--cap] [--empty]
-//                    [--no-overlay]
+//                    [--no-overlay] [--vsync]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -25,8 +25,8 @@ using namespace engine;
 
 namespace {
 
-MeshRenderer& add(Runtime& rt, const char* name, MeshKind mesh, Vec3 position, Vec3 size, MaterialRef material,
-                  Vec3 euler = Vec3{0.0f}) {
+MeshRenderer& add(Runtime& rt, const char* name, MeshKind mesh, Vec3 position, Vec3 size,
+                  MaterialRef material, Vec3 euler = Vec3{0.0f}) {
     auto& o = rt.createObject(name);
     o.transform().setPosition(position);
     o.transform().setEulerAngles(euler);
@@ -50,7 +50,8 @@ void buildScene(Runtime& rt, bool shadows, bool empty) {
     cam.setTag("MainCamera");
     const Vec3 eye{0.0f, 1.65f, -2.75f};
     cam.transform().setPosition(eye);
-    cam.transform().setRotation(glm::quatLookAtLH(glm::normalize(Vec3{0.0f, 0.7f, 0.5f} - eye), kUp));
+    cam.transform().setRotation(
+        glm::quatLookAtLH(glm::normalize(Vec3{0.0f, 0.7f, 0.5f} - eye), kUp));
     cam.addComponent<Camera>().fieldOfView = 55.0f;
     if (empty) return;
 
@@ -83,19 +84,28 @@ void buildScene(Runtime& rt, bool shadows, bool empty) {
     floorRenderer.receiveShadow = !std::getenv("FLOOR_NO_SHADOW");
     add(rt, "Table", MeshKind::Box, {0, 0.745f, 0}, {1.525f, 0.03f, 2.74f}, table);
     const float top = 0.7605f;
-    for (float x : {-0.7525f, 0.7525f}) add(rt, "Side line", MeshKind::Box, {x, top, 0}, {0.02f, 0.002f, 2.74f}, line);
-    for (float z : {-1.36f, 1.36f}) add(rt, "End line", MeshKind::Box, {0, top, z}, {1.525f, 0.002f, 0.02f}, line);
+    for (float x : {-0.7525f, 0.7525f})
+        add(rt, "Side line", MeshKind::Box, {x, top, 0}, {0.02f, 0.002f, 2.74f}, line);
+    for (float z : {-1.36f, 1.36f})
+        add(rt, "End line", MeshKind::Box, {0, top, z}, {1.525f, 0.002f, 0.02f}, line);
     add(rt, "Centre line", MeshKind::Box, {0, top, 0}, {0.005f, 0.002f, 2.74f}, line);
     for (float z : {-0.9f, 0.9f})
-        for (float x : {-0.6f, 0.6f}) add(rt, "Leg", MeshKind::Box, {x, 0.365f, z}, {0.05f, 0.73f, 0.05f}, steel);
-    add(rt, "Net", MeshKind::Box, {0, 0.76f + 0.07625f, 0}, {1.83f, 0.1525f, 0.004f}, net).castShadow = false;
+        for (float x : {-0.6f, 0.6f})
+            add(rt, "Leg", MeshKind::Box, {x, 0.365f, z}, {0.05f, 0.73f, 0.05f}, steel);
+    add(rt, "Net", MeshKind::Box, {0, 0.76f + 0.07625f, 0}, {1.83f, 0.1525f, 0.004f}, net)
+        .castShadow = false;
     add(rt, "Net tape", MeshKind::Box, {0, 0.76f + 0.1475f, 0}, {1.83f, 0.012f, 0.006f}, line);
-    for (float x : {-0.915f, 0.915f}) add(rt, "Net post", MeshKind::Box, {x, 0.84f, 0}, {0.02f, 0.17f, 0.03f}, steel);
-    for (float z : {-5.0f, 5.0f}) add(rt, "Barrier", MeshKind::Box, {0, 0.35f, z}, {6.0f, 0.7f, 0.03f}, barrier);
-    for (float x : {-3.0f, 3.0f}) add(rt, "Barrier", MeshKind::Box, {x, 0.35f, 0}, {0.03f, 0.7f, 10.0f}, barrier);
-    auto& near = add(rt, "Player paddle", MeshKind::Paddle, {0.35f, 1.0f, -1.55f}, Vec3{0.16f}, red, {-10, 15, 20});
+    for (float x : {-0.915f, 0.915f})
+        add(rt, "Net post", MeshKind::Box, {x, 0.84f, 0}, {0.02f, 0.17f, 0.03f}, steel);
+    for (float z : {-5.0f, 5.0f})
+        add(rt, "Barrier", MeshKind::Box, {0, 0.35f, z}, {6.0f, 0.7f, 0.03f}, barrier);
+    for (float x : {-3.0f, 3.0f})
+        add(rt, "Barrier", MeshKind::Box, {x, 0.35f, 0}, {0.03f, 0.7f, 10.0f}, barrier);
+    auto& near = add(rt, "Player paddle", MeshKind::Paddle, {0.35f, 1.0f, -1.55f}, Vec3{0.16f}, red,
+                     {-10, 15, 20});
     (void)near;
-    add(rt, "Computer paddle", MeshKind::Paddle, {-0.3f, 1.02f, 1.6f}, Vec3{0.16f}, black, {10, 160, -15});
+    add(rt, "Computer paddle", MeshKind::Paddle, {-0.3f, 1.02f, 1.6f}, Vec3{0.16f}, black,
+        {10, 160, -15});
     // The ball's depth cue is the spot straight below it, not the light's slanted shadow.
     auto& b = add(rt, "Ball", MeshKind::Sphere, {0.12f, 1.05f, -0.6f}, Vec3{0.04f}, ball);
     b.castShadow = false;
@@ -105,8 +115,9 @@ void buildScene(Runtime& rt, bool shadows, bool empty) {
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
-    const auto i = static_cast<std::size_t>(std::clamp(p / 100.0 * static_cast<double>(v.size()), 1.0,
-                                                       static_cast<double>(v.size()))) - 1;
+    const auto i = static_cast<std::size_t>(std::clamp(p / 100.0 * static_cast<double>(v.size()),
+                                                       1.0, static_cast<double>(v.size()))) -
+                   1;
     return v[i];
 }
 
@@ -114,29 +125,44 @@ double percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
     int frames = 600, width = 1280, height = 720;
-    bool shadows = true, cap = false, empty = false, overlayOn = true;
+    bool shadows = true, cap = false, empty = false, overlayOn = true, vsync = false;
     std::string shotFile;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
-        else if (a == "--size" && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
-        else if (a == "--shot" && i + 1 < argc) shotFile = argv[++i];
-        else if (a == "--no-shadows") shadows = false;
-        else if (a == "--cap") cap = true;
-        else if (a == "--empty") empty = true;
-        else if (a == "--no-overlay") overlayOn = false;
+        if (a == "--frames" && i + 1 < argc)
+            frames = std::atoi(argv[++i]);
+        else if (a == "--size" && i + 1 < argc)
+            std::sscanf(argv[++i], "%dx%d", &width, &height);
+        else if (a == "--shot" && i + 1 < argc)
+            shotFile = argv[++i];
+        else if (a == "--no-shadows")
+            shadows = false;
+        else if (a == "--cap")
+            cap = true;
+        else if (a == "--empty")
+            empty = true;
+        else if (a == "--vsync")
+            vsync = true;
+        else if (a == "--no-overlay")
+            overlayOn = false;
         else {
-            std::fprintf(stderr, "usage: render_fps_probe [--frames N] [--size WxH] [--shot FILE] [--no-shadows] [--cap]\n");
+            std::fprintf(stderr,
+                         "usage: render_fps_probe [--frames N] [--size WxH] [--shot FILE] "
+                         "[--no-shadows] [--cap] [--empty] "
+                         "[--no-overlay] [--vsync]\n");
             return 2;
         }
     }
     Window window;
     std::string error;
-    if (!window.open({.title = "render probe", .width = width, .height = height, .vsync = false}, error)) {
+    if (!window.open({.title = "render probe", .width = width, .height = height, .vsync = vsync},
+                     error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     GlRenderer renderer(window.textures());
+    if (const char* scale = std::getenv("RENDER_SCALE"))
+        renderer.setRenderScale(static_cast<float>(std::atof(scale)));
     if (!renderer.init(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -175,13 +201,15 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     if (std::getenv("PROBE_DUMP"))
-        for (std::size_t i = 0; i < work.size(); ++i) std::printf("%zu %.2f %.2f\n", i, work[i], drawing[i]);
-    std::printf("%dx%d %s: %zu frames, %.1f fps, frame work p50 %.2f ms p99 %.2f ms (frame() p50 %.2f ms), "
-                "cpu %.2f ms/frame, %d draw calls, %d casters\n",
-                width, height, shadows ? "shadows" : "no shadows", work.size(),
-                static_cast<double>(work.size()) / seconds, percentile(work, 50), percentile(work, 99),
-                percentile(drawing, 50), cpuMs / static_cast<double>(work.size()), renderer.stats().drawCalls,
-                renderer.stats().shadowCasters);
+        for (std::size_t i = 0; i < work.size(); ++i)
+            std::printf("%zu %.2f %.2f\n", i, work[i], drawing[i]);
+    std::printf(
+        "%dx%d %s: %zu frames, %.1f fps, frame work p50 %.2f ms p99 %.2f ms (frame() p50 %.2f ms), "
+        "cpu %.2f ms/frame, %d draw calls, %d casters\n",
+        width, height, shadows ? "shadows" : "no shadows", work.size(),
+        static_cast<double>(work.size()) / seconds, percentile(work, 50), percentile(work, 99),
+        percentile(drawing, 50), cpuMs / static_cast<double>(work.size()),
+        renderer.stats().drawCalls, renderer.stats().shadowCasters);
     window.removeImGuiLayer(&overlay);
     window.detach(rt, inputStage);
     return 0;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class BlobShadow final : public Component {
-public:
+  public:
     // Radius of the spot on the surface while the object touches it, metres.
     float radius = 0.03f;
     // Darkness while touching, 0..1.

@@ -24,15 +24,19 @@ void DiagnosticsOverlay::drawImGui(Runtime& runtime, Vec2) {
     if (!visible_) return;
     ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f));
     ImGui::SetNextWindowBgAlpha(0.55f);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+    const ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+        ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
     if (ImGui::Begin("##diagnostics", nullptr, flags)) {
         ImGui::Text("%.0f fps", frames_.fps());
-        ImGui::Text("frame  p50 %5.2f ms  p99 %5.2f ms", frames_.frameMsPercentile(50), frames_.frameMsPercentile(99));
+        ImGui::Text("frame  p50 %5.2f ms  p99 %5.2f ms", frames_.frameMsPercentile(50),
+                    frames_.frameMsPercentile(99));
         if (haveWork_)
-            ImGui::Text("work   p50 %5.2f ms  p99 %5.2f ms", work_.percentile(50), work_.percentile(99));
-        ImGui::Text("physics %5.2f ms  (p99 %5.2f)", runtime.lastPhysicsMs(), frames_.percentile(99));
+            ImGui::Text("work   p50 %5.2f ms  p99 %5.2f ms", work_.percentile(50),
+                        work_.percentile(99));
+        ImGui::Text("physics %5.2f ms  (p99 %5.2f)", runtime.lastPhysicsMs(),
+                    frames_.percentile(99));
     }
     ImGui::End();
 }

@@ -12,7 +12,7 @@ namespace engine {
 class Input;
 
 class DiagnosticsOverlay final : public ImGuiLayer {
-public:
+  public:
     bool visible() const { return visible_; }
     void setVisible(bool on) { visible_ = on; }
 
@@ -27,7 +27,7 @@ public:
     // Frame lengths, with the physics milliseconds as their values.
     const FrameTimes& frames() const { return frames_; }
 
-private:
+  private:
     bool visible_ = false;
     FrameTimes frames_;
     FrameTimes work_;

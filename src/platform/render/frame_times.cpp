@@ -30,7 +30,8 @@ std::size_t FrameTimes::count() const {
 double FrameTimes::fps() const {
     const std::size_t n = count();
     double total = 0.0;
-    for (std::size_t i = 0; i < n; ++i) total += ring_[(next_ + ring_.size() - 1 - i) % ring_.size()].seconds;
+    for (std::size_t i = 0; i < n; ++i)
+        total += ring_[(next_ + ring_.size() - 1 - i) % ring_.size()].seconds;
     return total > 0.0 ? static_cast<double>(n) / total : 0.0;
 }
 
@@ -39,11 +40,14 @@ double FrameTimes::percentileOf(double p, Get get) const {
     const std::size_t n = count();
     if (n == 0) return 0.0;
     scratch_.clear();
-    for (std::size_t i = 0; i < n; ++i) scratch_.push_back(get(ring_[(next_ + ring_.size() - 1 - i) % ring_.size()]));
+    for (std::size_t i = 0; i < n; ++i)
+        scratch_.push_back(get(ring_[(next_ + ring_.size() - 1 - i) % ring_.size()]));
     // Nearest rank: the smallest value with at least p% of the values at or below it.
-    const auto rank = static_cast<std::size_t>(std::ceil(std::clamp(p, 0.0, 100.0) / 100.0 * static_cast<double>(n)));
+    const auto rank = static_cast<std::size_t>(
+        std::ceil(std::clamp(p, 0.0, 100.0) / 100.0 * static_cast<double>(n)));
     const std::size_t k = rank == 0 ? 0 : rank - 1;
-    std::nth_element(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(k), scratch_.end());
+    std::nth_element(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(k),
+                     scratch_.end());
     return scratch_[k];
 }
 

@@ -8,7 +8,7 @@
 namespace engine {
 
 class FrameTimes {
-public:
+  public:
     // Keeps the frames of the last `spanSeconds`, at most `capacity` of them.
     explicit FrameTimes(double spanSeconds = 2.0, std::size_t capacity = 1024);
 
@@ -23,7 +23,7 @@ public:
     double frameMsPercentile(double p) const;
     std::size_t count() const;  // frames inside the span
 
-private:
+  private:
     struct Sample {
         double seconds;
         double value;

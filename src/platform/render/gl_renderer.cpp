@@ -35,7 +35,8 @@ unsigned compile(GLenum type, const char* source, const char* defines, std::stri
     return s;
 }
 
-unsigned link(const char* vertex, const char* fragment, std::string& error, const char* defines = "") {
+unsigned link(const char* vertex, const char* fragment, std::string& error,
+              const char* defines = "") {
     const unsigned vs = compile(GL_VERTEX_SHADER, vertex, defines, error);
     if (!vs) return 0;
     const unsigned fs = compile(GL_FRAGMENT_SHADER, fragment, defines, error);
@@ -74,14 +75,12 @@ Mat4 cameraViewProjection(const Camera& camera, float aspect) {
 struct GlRenderer::Frame {
     Mat4 viewProj{1.0f};
     Vec3 cameraPos{0.0f};
-    Vec3 cameraForward{kForward};
-    Quat cameraRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 lightDir{0.0f, -1.0f, 0.0f};
     Vec3 lightColor{1.0f};
     Vec3 ambientSky{0.3f};
     Vec3 ambientGround{0.1f};
     Mat4 shadowMatrix{1.0f};
-    Vec4 shadow{0.0f};  // strength, texel size (uv), enabled, unused
+    Vec4 shadow{0.0f};  // strength, texel size (uv), unused, unused
     float normalOffset = 0.0f;
     Vec3 fogColor{0.8f};
     Vec3 fog{0.0f};
@@ -103,6 +102,9 @@ GlRenderer::~GlRenderer() {
         if (v.id) glDeleteProgram(v.id);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowDepth_) glDeleteTextures(1, &shadowDepth_);
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
 }
 
 bool GlRenderer::init(std::string& error) {
@@ -110,7 +112,8 @@ bool GlRenderer::init(std::string& error) {
     sky_ = depth_ ? link(shaders::kSkyVertex, shaders::kSkyFragment, error) : 0;
     blob_ = sky_ ? link(shaders::kBlobVertex, shaders::kBlobFragment, error) : 0;
     // The richest lit variant now, so a driver that refuses the shader says so at start-up.
-    if (!blob_ || !buildVariant(Specular | Shadowed | Textured, variants_[Specular | Shadowed | Textured], error)) {
+    if (!blob_ || !buildVariant(Specular | Shadowed | Textured,
+                                variants_[Specular | Shadowed | Textured], error)) {
         for (unsigned p : {depth_, sky_, blob_})
             if (p) glDeleteProgram(p);
         return false;
@@ -144,19 +147,22 @@ bool GlRenderer::init(std::string& error) {
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                 vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &ibo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glBindVertexArray(0);
     ensureShadowTarget(1024);
     ready_ = true;
@@ -178,10 +184,11 @@ bool GlRenderer::buildVariant(unsigned variant, LitProgram& program, std::string
     }
     auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
     program.id = p;
-    program.u = {u("uModel"),        u("uNormalMatrix"), u("uViewProj"),   u("uShadowMatrix"), u("uUvTransform"),
-                 u("uNormalOffset"), u("uTexture"),      u("uShadowMap"),  u("uColor"),        u("uSurface"),
-                 u("uCameraPos"),    u("uLightDir"),     u("uLightColor"), u("uAmbientSky"),   u("uAmbientGround"),
-                 u("uShadow"),       u("uFogColor"),     u("uFog"),        u("uExposure")};
+    program.u = {u("uModel"),       u("uNormalMatrix"), u("uViewProj"),      u("uShadowMatrix"),
+                 u("uUvTransform"), u("uNormalOffset"), u("uTexture"),       u("uShadowMap"),
+                 u("uColor"),       u("uSurface"),      u("uCameraPos"),     u("uLightDir"),
+                 u("uLightColor"),  u("uAmbientSky"),   u("uAmbientGround"), u("uShadow"),
+                 u("uFogColor"),    u("uFog"),          u("uExposure")};
     glUseProgram(p);
     glUniform1i(program.u.texture, 0);
     glUniform1i(program.u.shadowMap, 1);
@@ -225,8 +232,8 @@ void GlRenderer::ensureShadowTarget(int resolution) {
     if (!shadowDepth_) glGenTextures(1, &shadowDepth_);
     shadowSize_ = resolution;
     glBindTexture(GL_TEXTURE_2D, shadowDepth_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -240,13 +247,34 @@ void GlRenderer::ensureShadowTarget(int resolution) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void GlRenderer::setRenderScale(float scale) { renderScale_ = std::clamp(scale, 0.5f, 1.0f); }
+
+void GlRenderer::ensureSceneTarget(int width, int height) {
+    if (sceneFbo_ && width == sceneWidth_ && height == sceneHeight_) return;
+    if (!sceneFbo_) {
+        glGenFramebuffers(1, &sceneFbo_);
+        glGenRenderbuffers(1, &sceneColor_);
+        glGenRenderbuffers(1, &sceneDepth_);
+    }
+    sceneWidth_ = width;
+    sceneHeight_ = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+}
+
 // ---- the frame
 void GlRenderer::drawMesh(MeshKind mesh, std::size_t subMesh) {
     const MeshRange& range = meshes_[static_cast<std::size_t>(mesh)];
     const SubMesh& s = range.subMeshes[subMesh];
-    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
-                             reinterpret_cast<void*>(static_cast<std::uintptr_t>(s.firstIndex) * sizeof(std::uint32_t)),
-                             range.baseVertex);
+    glDrawElementsBaseVertex(
+        GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<std::uintptr_t>(s.firstIndex) * sizeof(std::uint32_t)),
+        range.baseVertex);
     ++stats_.drawCalls;
 }
 
@@ -277,19 +305,24 @@ void GlRenderer::gather(Runtime& runtime, const Camera& camera) {
             unsigned variant = 0;
             if (m.alphaCutoff > 0.0f) variant |= Cutout;
             if (m.mainTexture) variant |= Textured;
-            if (m.unlit) variant |= Unlit;
+            if (m.unlit)
+                variant |= Unlit;
             else {
                 if (m.smoothness > 0.02f) variant |= Specular;
                 if (r->receiveShadow) variant |= shadowBits_;
             }
-            DrawItem item{model, r, &m, r->tint, depth, static_cast<std::uint16_t>(i), r->mesh, variant};
-            if (m.transparent() || r->tint.a < 0.999f) transparent_.push_back(item);
-            else opaque_.push_back(item);
+            DrawItem item{model,   r,      &m, r->tint, depth, static_cast<std::uint16_t>(i),
+                          r->mesh, variant};
+            if (m.transparent() || r->tint.a < 0.999f)
+                transparent_.push_back(item);
+            else
+                opaque_.push_back(item);
         }
     }
     // Opaque: near to far, so the depth test rejects hidden pixels before they are shaded (the
     // fragment work is what costs on a software renderer).
-    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
+    std::sort(opaque_.begin(), opaque_.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
     // Transparent: far to near; at equal depth the higher sorting order on top.
     std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
@@ -313,10 +346,11 @@ void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     // Casters up to 40 m towards the light still shade the covered area.
-    const Mat4 proj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - 40.0f,
-                                      c.z + radius + 10.0f);
+    const Mat4 proj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                      c.z - radius - 40.0f, c.z + radius + 10.0f);
     frame.shadowMatrix = proj * view;
-    frame.shadow = {std::clamp(light.shadowStrength, 0.0f, 1.0f), 1.0f / static_cast<float>(shadowSize_), 0.0f, 0.0f};
+    frame.shadow = {std::clamp(light.shadowStrength, 0.0f, 1.0f),
+                    1.0f / static_cast<float>(shadowSize_), 0.0f, 0.0f};
     frame.normalOffset = texel * 1.5f;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -336,7 +370,8 @@ void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderer::drawItems(const std::vector<DrawItem>& items, const Frame& frame, bool transparent) {
+void GlRenderer::drawItems(const std::vector<DrawItem>& items, const Frame& frame,
+                           bool transparent) {
     if (items.empty()) return;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowDepth_);
@@ -360,17 +395,22 @@ void GlRenderer::drawItems(const std::vector<DrawItem>& items, const Frame& fram
         if (&m != bound) {
             bound = &m;
             if (m.mainTexture) glBindTexture(GL_TEXTURE_2D, textures_.glName(m.mainTexture));
-            setVec4(u.surface, {m.smoothness, m.emission, m.alphaCutoff, std::exp2(3.0f + m.smoothness * 7.0f)});
+            setVec4(u.surface, {m.smoothness, m.emission, m.alphaCutoff,
+                                std::exp2(3.0f + m.smoothness * 7.0f)});
             setVec4(u.uvTransform, {m.textureScale, m.textureOffset});
             if (m.doubleSided == culling) {
                 culling = !m.doubleSided;
-                if (culling) glEnable(GL_CULL_FACE);
-                else glDisable(GL_CULL_FACE);
+                if (culling)
+                    glEnable(GL_CULL_FACE);
+                else
+                    glDisable(GL_CULL_FACE);
             }
             if (transparent && m.blend != blend) {
                 blend = m.blend;
-                if (blend == BlendMode::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-                else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                if (blend == BlendMode::Additive)
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                else
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             }
         }
         const Vec3 rgb = toLinear(m.color) * Vec3(item.tint);
@@ -432,6 +472,17 @@ void GlRenderer::drawBlobs(Runtime& runtime, const Frame& frame) {
     }
 }
 
+void GlRenderer::finish(unsigned target, int w, int h, int screenW, int screenH) {
+    if (target) {
+        // Scale the reduced scene up into the window; what draws next (the UI) draws sharp on top.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, screenW, screenH);
+}
+
 void GlRenderer::draw(Runtime& runtime) {
     if (!ready_) return;
     stats_ = {};
@@ -446,12 +497,21 @@ void GlRenderer::draw(Runtime& runtime) {
     frame.horizon = Vec3(env->horizonColor);
     frame.ground = Vec3(env->groundColor) * 0.8f;
     frame.fogColor = frame.horizon;
-    if (env->fogEnd > env->fogStart) frame.fog = {env->fogStart, 1.0f / (env->fogEnd - env->fogStart), 0.0f};
+    if (env->fogEnd > env->fogStart)
+        frame.fog = {env->fogStart, 1.0f / (env->fogEnd - env->fogStart), 0.0f};
     frame.exposure = env->exposure;
 
     const Vec2 size = runtime.screenSize();
-    const int w = std::max(1, static_cast<int>(size.x)), h = std::max(1, static_cast<int>(size.y));
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const int screenW = std::max(1, static_cast<int>(size.x)),
+              screenH = std::max(1, static_cast<int>(size.y));
+    const bool scaled = renderScale_ < 0.999f;
+    const int w = scaled ? std::max(1, static_cast<int>(static_cast<float>(screenW) * renderScale_))
+                         : screenW;
+    const int h = scaled ? std::max(1, static_cast<int>(static_cast<float>(screenH) * renderScale_))
+                         : screenH;
+    if (scaled) ensureSceneTarget(w, h);
+    const unsigned target = scaled ? sceneFbo_ : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -462,7 +522,10 @@ void GlRenderer::draw(Runtime& runtime) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Camera* camera = Camera::main(runtime);
-    if (!camera) return;
+    if (!camera) {
+        finish(target, w, h, screenW, screenH);
+        return;
+    }
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
     frame.viewProj = cameraViewProjection(*camera, aspect);
     frame.cameraPos = camera->transform().position();
@@ -474,7 +537,8 @@ void GlRenderer::draw(Runtime& runtime) {
 
     ++frameNumber_;
     const Light* light = world.light();
-    shadowBits_ = light && light->shadows ? (Shadowed | (light->softShadows ? SoftShadows : 0u)) : 0u;
+    shadowBits_ =
+        light && light->shadows ? (Shadowed | (light->softShadows ? SoftShadows : 0u)) : 0u;
     gather(runtime, *camera);
 
     if (light) {
@@ -489,6 +553,7 @@ void GlRenderer::draw(Runtime& runtime) {
     frame.ambientGround = toLinear(env->groundColor) * (light ? light->ambientIntensity : 0.45f);
     if (light && light->shadows) {
         renderShadowMap(*light, *camera, frame);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, w, h);
     }
 
@@ -505,9 +570,11 @@ void GlRenderer::draw(Runtime& runtime) {
     }
     glBindVertexArray(0);
     glFrontFace(GL_CCW);  // what ImGui and other GL users expect
+    finish(target, w, h, screenW, screenH);
 #ifndef NDEBUG
     // One check a frame, in debug builds only: checks per draw would stall the pipeline.
-    if (const GLenum e = glGetError(); e != GL_NO_ERROR) log::error("renderer: OpenGL error " + std::to_string(e));
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR)
+        log::error("renderer: OpenGL error " + std::to_string(e));
 #endif
 }
 

@@ -22,14 +22,15 @@ class RenderEnvironment;
 class RenderWorld;
 
 class GlRenderer final : public FrameStage {
-public:
+  public:
     struct Stats {
         int drawCalls = 0;      // of the last frame, all passes
         int shadowCasters = 0;  // drawn into the shadow map
-        int transparent = 0;
+        int transparent = 0;    // transparent draws
     };
 
-    // `textures` (normally the window's) must outlive the renderer.
+    // `textures` (normally the window's) must outlive the renderer; destroy the renderer before the
+    // window closes, as it frees GL objects.
     explicit GlRenderer(GlTextures& textures);
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
@@ -41,8 +42,12 @@ public:
     // Renders into the default framebuffer at the runtime's screen size.
     void draw(Runtime& runtime) override;
     const Stats& stats() const { return stats_; }
+    // Draws the scene at this fraction of the screen's resolution (0.5..1) and scales it up: fewer
+    // pixels to shade on slow (software) renderers, at some sharpness. The UI stays sharp.
+    void setRenderScale(float scale);
+    float renderScale() const { return renderScale_; }
 
-private:
+  private:
     struct DrawItem {
         Mat4 model;
         const MeshRenderer* renderer;
@@ -65,6 +70,9 @@ private:
     void drawSky(const Frame& frame);
     void drawBlobs(Runtime& runtime, const Frame& frame);
     void ensureShadowTarget(int resolution);
+    void ensureSceneTarget(int width, int height);
+    // Brings a reduced-resolution scene into the window and leaves the default framebuffer bound.
+    void finish(unsigned target, int w, int h, int screenW, int screenH);
     void drawMesh(MeshKind mesh, std::size_t subMesh);
 
     GlTextures& textures_;
@@ -74,12 +82,18 @@ private:
     std::vector<MeshRange> meshes_;
     // The lit shader's variants, by the Variant bits; compiled on first use.
     enum Variant : unsigned {
-        Cutout = 1, Unlit = 2, Specular = 4, Shadowed = 8, Textured = 16, SoftShadows = 32, kVariants = 64
+        Cutout = 1,
+        Unlit = 2,
+        Specular = 4,
+        Shadowed = 8,
+        Textured = 16,
+        SoftShadows = 32,
+        kVariants = 64
     };
     struct LitUniforms {
-        int model, normalMatrix, viewProj, shadowMatrix, uvTransform, normalOffset, texture, shadowMap,
-            color, surface, cameraPos, lightDir, lightColor, ambientSky, ambientGround, shadow, fogColor,
-            fog, exposure;
+        int model, normalMatrix, viewProj, shadowMatrix, uvTransform, normalOffset, texture,
+            shadowMap, color, surface, cameraPos, lightDir, lightColor, ambientSky, ambientGround,
+            shadow, fogColor, fog, exposure;
     };
     struct LitProgram {
         unsigned id = 0;
@@ -97,6 +111,10 @@ private:
     unsigned shadowBits_ = 0;  // Shadowed (| SoftShadows) while the light casts shadows this frame
     unsigned shadowFbo_ = 0, shadowDepth_ = 0;
     int shadowSize_ = 0;
+    // The reduced-resolution scene target, while the render scale is below 1.
+    float renderScale_ = 1.0f;
+    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
     int depthMvp_ = -1, skyInverse_ = -1, skySky_ = -1, skyHorizon_ = -1, skyGround_ = -1;
     int blobMvp_ = -1, blobOpacity_ = -1;
 

@@ -11,7 +11,7 @@
 namespace engine {
 
 class GlTextures {
-public:
+  public:
     GlTextures();
     ~GlTextures();
     GlTextures(const GlTextures&) = delete;
@@ -27,7 +27,7 @@ public:
     void collect();
     std::size_t size() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         std::weak_ptr<Texture> texture;
         unsigned name = 0;

@@ -10,7 +10,7 @@ namespace engine {
 // A directional light shining along its transform's forward axis. The first active one lights the
 // scene; without one the renderer uses a soft light from above and behind the camera.
 class Light final : public Component {
-public:
+  public:
     Color color{1.0f, 0.97f, 0.92f, 1.0f};  // sRGB
     float intensity = 1.0f;
     // Light that reaches everything from the sky (sRGB); its strength in `ambientIntensity`.
@@ -34,7 +34,7 @@ public:
 
 // The background and atmosphere. Optional: without one the renderer uses these defaults.
 class RenderEnvironment final : public Component {
-public:
+  public:
     Color skyColor{0.36f, 0.52f, 0.74f, 1.0f};      // straight up (sRGB)
     Color horizonColor{0.80f, 0.85f, 0.90f, 1.0f};  // at the horizon; also the fog's colour
     Color groundColor{0.30f, 0.28f, 0.26f, 1.0f};   // ambient light from below (sRGB)

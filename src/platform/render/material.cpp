@@ -11,7 +11,7 @@ namespace {
 
 // Colours in material files use the scene codecs, which want a context they never consult.
 class PlainContext final : public LoadContext {
-public:
+  public:
     explicit PlainContext(std::string root) : root_(std::move(root)) {}
     SceneObject* findPath(std::string_view) override { return nullptr; }
     Component* findComponent(SceneObject&, const TypeInfo&) override { return nullptr; }
@@ -20,7 +20,7 @@ public:
     void defer(std::function<FieldResult()> fixup) override { (void)fixup(); }
     std::string_view assetRoot() const override { return root_; }
 
-private:
+  private:
     std::string root_;
 };
 
@@ -65,7 +65,9 @@ TextureRef RenderAssets::texture(std::string_view path, std::string& error) {
     return t;
 }
 
-MaterialRef RenderAssets::findMaterial(std::string_view name) const { return live(materials_, name); }
+MaterialRef RenderAssets::findMaterial(std::string_view name) const {
+    return live(materials_, name);
+}
 
 MaterialRef RenderAssets::material(std::string_view name) {
     if (auto m = findMaterial(name)) return m;
@@ -106,7 +108,8 @@ MaterialRef RenderAssets::loadMaterial(std::string_view path, std::string& error
 
 MaterialRef RenderAssets::defineMaterial(const Json& description, std::string& error) {
     if (!description.is_object()) {
-        error = "a material is a file name, a material name or an object, not " + jsonKind(description);
+        error =
+            "a material is a file name, a material name or an object, not " + jsonKind(description);
         return nullptr;
     }
     auto name = description.find("name");
@@ -159,17 +162,23 @@ bool applyMaterialDescription(RenderAssets& assets, const Json& description, Mat
             Vec2& target = key == "textureScale" ? m.textureScale : m.textureOffset;
             if (auto err = FieldCodec<Vec2>::read(v, target, ctx)) return bad(err->message);
         } else if (key == "smoothness" || key == "emission" || key == "alphaCutoff") {
-            float& target = key == "smoothness" ? m.smoothness : key == "emission" ? m.emission : m.alphaCutoff;
+            float& target = key == "smoothness" ? m.smoothness
+                            : key == "emission" ? m.emission
+                                                : m.alphaCutoff;
             if (!readNumber(v, target)) return bad("expected a number, got " + jsonKind(v));
         } else if (key == "unlit" || key == "doubleSided") {
             if (!v.is_boolean()) return bad("expected true or false, got " + jsonKind(v));
             (key == "unlit" ? m.unlit : m.doubleSided) = v.get<bool>();
         } else if (key == "blend") {
             const std::string s = v.is_string() ? v.get<std::string>() : "";
-            if (s == "opaque") m.blend = BlendMode::Opaque;
-            else if (s == "alpha") m.blend = BlendMode::Alpha;
-            else if (s == "additive") m.blend = BlendMode::Additive;
-            else return bad("expected \"opaque\", \"alpha\" or \"additive\"");
+            if (s == "opaque")
+                m.blend = BlendMode::Opaque;
+            else if (s == "alpha")
+                m.blend = BlendMode::Alpha;
+            else if (s == "additive")
+                m.blend = BlendMode::Additive;
+            else
+                return bad("expected \"opaque\", \"alpha\" or \"additive\"");
         } else {
             error = "unknown material key \"" + key + "\"";
             return false;

@@ -56,7 +56,7 @@ using MaterialRef = std::shared_ptr<Material>;
 // as something uses it and is loaded again after that. One library per asset folder for the whole
 // process, because scene data reaches it without a runtime; main thread only.
 class RenderAssets {
-public:
+  public:
     explicit RenderAssets(std::filesystem::path root) : root_(std::move(root)) {}
     // The library of that asset folder, made on first use.
     static RenderAssets& forRoot(const std::filesystem::path& root);
@@ -79,7 +79,7 @@ public:
     // The material of renderers that name none: a light neutral grey.
     static MaterialRef defaultMaterial();
 
-private:
+  private:
     std::filesystem::path root_;
     std::map<std::string, std::weak_ptr<Texture>, std::less<>> textures_;
     std::map<std::string, std::weak_ptr<Material>, std::less<>> materials_;  // by name

@@ -13,14 +13,15 @@ constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
 // Collects vertices and triangles; each triangle is wound so that its geometric normal agrees
 // with its vertex normals, which keeps every generator below free of winding bookkeeping.
 class Builder {
-public:
+  public:
     std::uint32_t vertex(Vec3 p, Vec3 n, Vec2 uv) {
         mesh_.vertices.push_back({p, glm::normalize(n), uv});
         return static_cast<std::uint32_t>(mesh_.vertices.size() - 1);
     }
     void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         const auto& v = mesh_.vertices;
-        const Vec3 geometric = glm::cross(v[b].position - v[a].position, v[c].position - v[a].position);
+        const Vec3 geometric =
+            glm::cross(v[b].position - v[a].position, v[c].position - v[a].position);
         const Vec3 shading = v[a].normal + v[b].normal + v[c].normal;
         if (glm::dot(geometric, shading) < 0.0f) std::swap(b, c);
         mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
@@ -40,19 +41,19 @@ public:
     }
     // Ends the current sub-mesh; the next triangles start a new one.
     void endSubMesh() {
-        const auto first = mesh_.subMeshes.empty()
-                               ? 0u
-                               : mesh_.subMeshes.back().firstIndex + mesh_.subMeshes.back().indexCount;
-        mesh_.subMeshes.push_back({first, static_cast<std::uint32_t>(mesh_.indices.size()) - first});
+        const auto first = mesh_.subMeshes.empty() ? 0u
+                                                   : mesh_.subMeshes.back().firstIndex +
+                                                         mesh_.subMeshes.back().indexCount;
+        mesh_.subMeshes.push_back(
+            {first, static_cast<std::uint32_t>(mesh_.indices.size()) - first});
     }
-    // Ring of a cylinder-like side: circle in the plane through `centre` with axis `axis`.
     MeshData finish() {
         if (mesh_.subMeshes.empty()) endSubMesh();
         mesh_.computeBounds();
         return std::move(mesh_);
     }
 
-private:
+  private:
     MeshData mesh_;
 };
 
@@ -97,7 +98,8 @@ void addCylinder(Builder& b, int segments, float radius, float halfLength, int a
             // Planar mapping across the disc: u along x, v along the remaining axis.
             const float other = axis == 1 ? p.z : p.y;
             // Seen from -z (axis z, side -1) +x is to the right; from +z it is to the left.
-            const float u = (axis == 2 && side > 0) ? 0.5f - p.x / (2 * radius) : 0.5f + p.x / (2 * radius);
+            const float u =
+                (axis == 2 && side > 0) ? 0.5f - p.x / (2 * radius) : 0.5f + p.x / (2 * radius);
             return Vec2{u, 0.5f + other / (2 * radius)};
         };
         const Vec3 centre = axisDir * (halfLength * static_cast<float>(side));
@@ -107,8 +109,10 @@ void addCylinder(Builder& b, int segments, float radius, float halfLength, int a
             const float a = kTau * static_cast<float>(i % segments) / static_cast<float>(segments);
             const Vec3 p = point(a, halfLength * static_cast<float>(side), radius);
             const auto v = i == segments ? first : b.vertex(p, n, capUv(p));
-            if (i == 0) first = v;
-            else b.triangle(c, prev, v);
+            if (i == 0)
+                first = v;
+            else
+                b.triangle(c, prev, v);
             prev = v;
         }
     }
@@ -158,7 +162,8 @@ MeshData makeSphere(int segments, int rings) {
         for (int s = 0; s <= segments; ++s) {
             const float u = static_cast<float>(s) / static_cast<float>(segments);
             const float az = kTau * u;
-            const Vec3 n{std::sin(polar) * std::cos(az), -std::cos(polar), std::sin(polar) * std::sin(az)};
+            const Vec3 n{std::sin(polar) * std::cos(az), -std::cos(polar),
+                         std::sin(polar) * std::sin(az)};
             // At the poles the direction is exactly vertical whatever the azimuth.
             const Vec3 dir = (r == 0 || r == rings) ? Vec3{0, r == 0 ? -1.0f : 1.0f, 0} : n;
             grid.push_back(b.vertex(dir * 0.5f, dir, {u, v}));
@@ -168,9 +173,12 @@ MeshData makeSphere(int segments, int rings) {
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
             const auto a = at(r, s), bb = at(r, s + 1), c = at(r + 1, s + 1), d = at(r + 1, s);
-            if (r == 0) b.triangle(a, c, d);                  // bottom cap: a and bb coincide
-            else if (r == rings - 1) b.triangle(a, bb, d);     // top cap: c and d coincide
-            else b.quad(a, bb, c, d);
+            if (r == 0)
+                b.triangle(a, c, d);  // bottom cap: a and bb coincide
+            else if (r == rings - 1)
+                b.triangle(a, bb, d);  // top cap: c and d coincide
+            else
+                b.quad(a, bb, c, d);
         }
     }
     return b.finish();
@@ -219,8 +227,8 @@ FieldResult FieldCodec<MeshKind>::read(const Json& j, MeshKind& out, LoadContext
         out = *kind;
         return {};
     }
-    return FieldError{"", "unknown mesh \"" + name +
-                              "\" (box, sphere, cylinder, plane, paddle or quad)"};
+    return FieldError{
+        "", "unknown mesh \"" + name + "\" (box, sphere, cylinder, plane, paddle or quad)"};
 }
 
 }  // namespace engine

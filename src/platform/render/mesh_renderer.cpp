@@ -1,7 +1,5 @@
 #include "platform/render/mesh_renderer.h"
 
-#include <algorithm>
-
 #include "platform/render/render_world.h"
 
 namespace engine {
@@ -32,7 +30,8 @@ MaterialRef handleWoodMaterial() {
 }
 
 const Material& MeshRenderer::materialFor(std::size_t index) const {
-    if (index == 1 && mesh == MeshKind::Paddle) return handleMaterial ? *handleMaterial : *handleWoodMaterial();
+    if (index == 1 && mesh == MeshKind::Paddle)
+        return handleMaterial ? *handleMaterial : *handleWoodMaterial();
     return material ? *material : *RenderAssets::defaultMaterial();
 }
 
@@ -59,7 +58,5 @@ Bounds MeshRenderer::worldBounds() const {
     for (int axis = 0; axis < 3; ++axis) extent += glm::abs(Vec3(world[axis])) * h[axis];
     return {c - extent, c + extent};
 }
-
-bool MeshRenderer::transparent() const { return tint.a < 0.999f || materialFor(0).transparent(); }
 
 }  // namespace engine

@@ -16,7 +16,7 @@ struct Bounds {
 };
 
 class MeshRenderer final : public Component {
-public:
+  public:
     MeshKind mesh = MeshKind::Box;
     // Multiplies the transform's scale: a box of size [2.74, 0.03, 1.525] is the table top.
     Vec3 size{1.0f};
@@ -46,9 +46,8 @@ public:
     Mat4 localToWorldMatrix() const;
     // The mesh's bounds in world space (without billboarding).
     Bounds worldBounds() const;
-    bool transparent() const;
 
-private:
+  private:
     MaterialRef instance_;  // the copy instanceMaterial made, while `material` still is it
 };
 

@@ -43,7 +43,8 @@ std::optional<float> RenderWorld::surfaceBelow(Vec3 point, const MeshRenderer* i
         const MeshRenderer* r = ref.get();
         if (!r || r == ignore || !r->receiveShadow || !r->isActiveAndEnabled()) continue;
         const Bounds b = r->worldBounds();
-        if (point.x < b.min.x || point.x > b.max.x || point.z < b.min.z || point.z > b.max.z) continue;
+        if (point.x < b.min.x || point.x > b.max.x || point.z < b.min.z || point.z > b.max.z)
+            continue;
         if (b.max.y > point.y) continue;
         if (!best || b.max.y > *best) best = b.max.y;
     }

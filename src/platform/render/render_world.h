@@ -16,7 +16,7 @@ namespace engine {
 class Runtime;
 
 class RenderWorld {
-public:
+  public:
     // The runtime's render world, installed on first use.
     static RenderWorld& of(Runtime& runtime);
 
@@ -39,7 +39,7 @@ public:
     // bounds contain the point's x and z and its top is not above the point), or nullopt.
     std::optional<float> surfaceBelow(Vec3 point, const MeshRenderer* ignore = nullptr) const;
 
-private:
+  private:
     std::vector<Ref<MeshRenderer>> renderers_;
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<BlobShadow>> blobs_;

@@ -1,11 +1,11 @@
 #include "platform/render/texture.h"
 
+#include <stb/stb_image.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cmath>
-
-#include <stb/stb_image.h>
 
 namespace engine {
 namespace {
@@ -19,14 +19,18 @@ std::uint8_t toByte(float v) {
 }  // namespace
 
 Texture::Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
-    : name_(std::move(name)), width_(width), height_(height), rgba_(std::move(rgba)),
+    : name_(std::move(name)),
+      width_(width),
+      height_(height),
+      rgba_(std::move(rgba)),
       id_(nextTextureId.fetch_add(1)) {
     assert(width >= 0 && height >= 0);
     assert(rgba_.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
 }
 
 std::shared_ptr<Texture> Texture::solid(std::string name, int width, int height, Color color) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) *
+                                 static_cast<std::size_t>(height) * 4);
     const std::uint8_t c[4] = {toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a)};
     for (std::size_t i = 0; i < px.size(); ++i) px[i] = c[i % 4];
     return std::make_shared<Texture>(std::move(name), width, height, std::move(px));
@@ -35,14 +39,16 @@ std::shared_ptr<Texture> Texture::solid(std::string name, int width, int height,
 Color Texture::pixel(int x, int y) const {
     assert(x >= 0 && y >= 0 && x < width_ && y < height_);
     const std::size_t row = static_cast<std::size_t>(height_ - 1 - y);
-    const std::uint8_t* p = &rgba_[(row * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
+    const std::uint8_t* p =
+        &rgba_[(row * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
     return Color{p[0], p[1], p[2], p[3]} / 255.0f;
 }
 
 void Texture::setPixel(int x, int y, Color color) {
     assert(x >= 0 && y >= 0 && x < width_ && y < height_);
     const std::size_t row = static_cast<std::size_t>(height_ - 1 - y);
-    std::uint8_t* p = &rgba_[(row * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
+    std::uint8_t* p =
+        &rgba_[(row * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
     p[0] = toByte(color.r);
     p[1] = toByte(color.g);
     p[2] = toByte(color.b);
@@ -56,7 +62,8 @@ void Texture::setPixels(std::vector<std::uint8_t> rgba) {
     ++version_;
 }
 
-std::shared_ptr<Texture> Texture::cropped(int x, int y, int width, int height, std::string name) const {
+std::shared_ptr<Texture> Texture::cropped(int x, int y, int width, int height,
+                                          std::string name) const {
     const int x0 = std::clamp(x, 0, width_), x1 = std::clamp(x + std::max(width, 0), 0, width_);
     const int y0 = std::clamp(y, 0, height_), y1 = std::clamp(y + std::max(height, 0), 0, height_);
     const int w = x1 - x0, h = y1 - y0;
@@ -64,8 +71,10 @@ std::shared_ptr<Texture> Texture::cropped(int x, int y, int width, int height, s
     // Rows are stored top down, so the crop's top row is image row (height - y1).
     for (int r = 0; r < h; ++r) {
         const auto srcRow = static_cast<std::size_t>(height_ - y1 + r);
-        const auto* src = &rgba_[(srcRow * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x0)) * 4];
-        std::copy(src, src + static_cast<std::size_t>(w) * 4, &px[static_cast<std::size_t>(r * w) * 4]);
+        const auto* src =
+            &rgba_[(srcRow * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x0)) * 4];
+        std::copy(src, src + static_cast<std::size_t>(w) * 4,
+                  &px[static_cast<std::size_t>(r * w) * 4]);
     }
     auto out = std::make_shared<Texture>(std::move(name), w, h, std::move(px));
     out->repeat_ = repeat_;
@@ -92,7 +101,8 @@ std::optional<std::string> assetPathProblem(std::string_view path) {
     return std::nullopt;
 }
 
-TextureRef loadTextureFile(const std::filesystem::path& file, std::string name, std::string& error) {
+TextureRef loadTextureFile(const std::filesystem::path& file, std::string name,
+                           std::string& error) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) {
         error = "cannot open " + file.string();
@@ -105,7 +115,8 @@ TextureRef loadTextureFile(const std::filesystem::path& file, std::string name, 
         error = file.string() + " is not an image: " + stbi_failure_reason();
         return nullptr;
     }
-    std::vector<std::uint8_t> px(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    std::vector<std::uint8_t> px(
+        data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     stbi_image_free(data);
     return std::make_shared<Texture>(std::move(name), w, h, std::move(px));
 }

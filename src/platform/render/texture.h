@@ -17,7 +17,7 @@
 namespace engine {
 
 class Texture {
-public:
+  public:
     // `rgba` holds width * height * 4 bytes, rows from the top of the image down (file order).
     Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
     // A texture of one colour (placeholders, tests).
@@ -43,14 +43,17 @@ public:
 
     // Tiles when UVs leave 0..1 (the default) or clamps to the edge.
     bool repeat() const { return repeat_; }
-    void setRepeat(bool on) { repeat_ = on; ++version_; }
+    void setRepeat(bool on) {
+        repeat_ = on;
+        ++version_;
+    }
 
     // Process-unique, never reused: the GPU cache keys on it.
     std::uint64_t id() const { return id_; }
     // Bumped by every change, so the GPU copy is refreshed before the next draw.
     std::uint64_t version() const { return version_; }
 
-private:
+  private:
     std::string name_;
     int width_ = 0;
     int height_ = 0;

@@ -1,12 +1,12 @@
 #include "platform/render/window.h"
 
-#include <algorithm>
-#include <thread>
-
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <thread>
 
 #include "platform/input/input_stage.h"
 #include "platform/render/gl.h"
@@ -19,7 +19,7 @@ constexpr int kVsyncProbeFrames = 30;
 
 // Step 8: the scene, then the UI, into the back buffer.
 class Window::DrawStage final : public FrameStage {
-public:
+  public:
     DrawStage(Window& window, FrameStage* scene) : window_(window), scene_(scene) {}
     void beginFrame(Runtime& runtime) override {
         if (scene_) scene_->beginFrame(runtime);
@@ -30,18 +30,18 @@ public:
     }
     FrameStage* scene() const { return scene_; }
 
-private:
+  private:
     Window& window_;
     FrameStage* scene_;
 };
 
 // Step 1: the window's events, handed to the input feed.
 class Window::EventSource final : public InputSource {
-public:
+  public:
     explicit EventSource(Window& window) : window_(window) {}
     void poll(Runtime& runtime, Input& feed) override { window_.pumpEvents(runtime, feed); }
 
-private:
+  private:
     Window& window_;
 };
 
@@ -68,8 +68,9 @@ bool Window::open(const WindowOptions& options, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               std::max(options.width, 64), std::max(options.height, 64), flags);
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options.width, 64), std::max(options.height, 64), flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         close();
@@ -86,14 +87,16 @@ bool Window::open(const WindowOptions& options, std::string& error) {
     vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!vsync_) SDL_GL_SetSwapInterval(0);
     SDL_DisplayMode mode;
-    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refreshRate_ = mode.refresh_rate;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        refreshRate_ = mode.refresh_rate;
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no imgui.ini next to wherever the game was started
     ImGui::StyleColorsDark();
-    if (!ImGui_ImplSDL2_InitForOpenGL(window_, context_) || !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    if (!ImGui_ImplSDL2_InitForOpenGL(window_, context_) ||
+        !ImGui_ImplOpenGL3_Init("#version 330 core")) {
         error = "cannot set up Dear ImGui's SDL2/OpenGL3 backends";
         imguiStarted_ = true;
         close();
@@ -102,7 +105,8 @@ bool Window::open(const WindowOptions& options, std::string& error) {
     imguiStarted_ = true;
     textures_ = std::make_unique<GlTextures>();
     device_ = SdlDeviceSource(window_);
-    device_.setEventHook([this](const SDL_Event& e, Runtime& rt, Input& in) { handleEvent(e, rt, in); });
+    device_.setEventHook(
+        [this](const SDL_Event& e, Runtime& rt, Input& in) { handleEvent(e, rt, in); });
     return true;
 }
 
@@ -133,6 +137,9 @@ void Window::attach(Runtime& runtime, InputStage& inputStage, FrameStage* sceneR
     drawStage_ = std::make_unique<DrawStage>(*this, sceneRenderer);
     runtime.addStage(drawStage_.get());
     runtime.setScreenSize(drawableSize());
+    // Not owned by the runtime (the aliasing pointer has no owner): the window frees the GPU copies
+    // while its context still exists.
+    runtime.setService(std::shared_ptr<GlTextures>(std::shared_ptr<void>(), textures_.get()));
 }
 
 void Window::detach(Runtime& runtime, InputStage& inputStage) {
@@ -166,7 +173,8 @@ void Window::handleEvent(const SDL_Event& e, Runtime& runtime, Input&) {
             runtime.quit(0);
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESIZED)
                 runtime.setScreenSize(drawableSize());
             break;
         case SDL_KEYDOWN:
@@ -214,7 +222,8 @@ bool Window::screenshot(const std::filesystem::path& png, std::string& error) {
     const std::size_t stride = static_cast<std::size_t>(w) * 3;
     std::vector<std::uint8_t> flipped(rows.size());
     for (int y = 0; y < h; ++y)
-        std::copy_n(&rows[static_cast<std::size_t>(h - 1 - y) * stride], stride, &flipped[static_cast<std::size_t>(y) * stride]);
+        std::copy_n(&rows[static_cast<std::size_t>(h - 1 - y) * stride], stride,
+                    &flipped[static_cast<std::size_t>(y) * stride]);
     if (!stbi_write_png(png.c_str(), w, h, 3, flipped.data(), static_cast<int>(stride))) {
         error = "cannot write the screenshot " + png.string();
         return false;
@@ -236,7 +245,8 @@ void Window::updateVsyncEstimate(double interval) {
     if (!vsync_ || vsyncSamples_ >= kVsyncProbeFrames || minimized()) return;
     // A swap that waits for the display cannot come much faster than its refresh period.
     if (interval < 0.75 / refreshRate_) ++vsyncFastFrames_;
-    if (++vsyncSamples_ == kVsyncProbeFrames) vsyncPaces_ = vsyncFastFrames_ < kVsyncProbeFrames / 6;
+    if (++vsyncSamples_ == kVsyncProbeFrames)
+        vsyncPaces_ = vsyncFastFrames_ < kVsyncProbeFrames / 6;
 }
 
 void Window::waitForNextFrame(const Runtime& runtime) {
@@ -252,7 +262,8 @@ void Window::waitForNextFrame(const Runtime& runtime) {
     if (target <= 0) return;
     if (vsync_ && vsyncSamples_ < kVsyncProbeFrames) return;  // measuring the swap's own pace
     if (vsyncPaces_ && target >= refreshRate_ * 9 / 10) return;
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
     const auto now = Clock::now();
     nextFrame_ += period;
     // Late by more than a frame: start the schedule afresh rather than rush to catch up.
@@ -262,18 +273,21 @@ void Window::waitForNextFrame(const Runtime& runtime) {
 
 // ---- state
 void Window::addImGuiLayer(ImGuiLayer* layer) {
-    if (layer && std::find(layers_.begin(), layers_.end(), layer) == layers_.end()) layers_.push_back(layer);
+    if (layer && std::find(layers_.begin(), layers_.end(), layer) == layers_.end())
+        layers_.push_back(layer);
 }
 
 void Window::removeImGuiLayer(ImGuiLayer* layer) { std::erase(layers_, layer); }
 
 void Window::setFullscreen(bool on) {
     if (!window_ || on == fullscreen_) return;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        fullscreen_ = on;
 }
 
 bool Window::minimized() const {
-    return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    return window_ &&
+           (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
 Vec2 Window::drawableSize() const {

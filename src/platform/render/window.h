@@ -37,7 +37,7 @@ struct WindowOptions {
 };
 
 class Window {
-public:
+  public:
     Window();
     ~Window();
     Window(const Window&) = delete;
@@ -52,8 +52,8 @@ public:
 
     // Joins the runtime: a device input source on `inputStage` (pumps the window's events at step
     // 1), a draw stage that renders `sceneRenderer` (may be null) and then the ImGui layers at
-    // step 8, and the screen size. The window must outlive the attachment (detach or the
-    // runtime's end).
+    // step 8, the screen size, and the GlTextures service (for ImGui images). The window must
+    // outlive the attachment (detach, or the runtime's end).
     void attach(Runtime& runtime, InputStage& inputStage, FrameStage* sceneRenderer);
     void detach(Runtime& runtime, InputStage& inputStage);
 
@@ -88,7 +88,7 @@ public:
     GlTextures& textures() { return *textures_; }
     SDL_Window* sdlWindow() const { return window_; }
 
-private:
+  private:
     class DrawStage;
     class EventSource;
     void handleEvent(const SDL_Event& event, Runtime& runtime, Input& input);

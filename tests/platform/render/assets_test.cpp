@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-
+#include <stb/stb_image_write.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <stb/stb_image_write.h>
 
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -27,34 +25,41 @@ struct AssetFixture : ::testing::Test {
 
     void SetUp() override {
         registerDrawingComponents();
-        root = fs::temp_directory_path() / ("tt_render_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() /
+               ("tt_render_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "textures");
         fs::create_directories(root / "materials");
-        const std::uint8_t px[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+        const std::uint8_t px[16] = {255, 0, 0,   255, 0,   255, 0,   255,
+                                     0,   0, 255, 255, 255, 255, 255, 128};
         ASSERT_TRUE(stbi_write_png((root / "textures/corners.png").c_str(), 2, 2, 4, px, 8));
         write("textures/broken.png", "not a picture at all");
-        write("materials/table.json",
-              R"({"name": "Table", "color": "#1E5AA8", "texture": "textures/corners.png", "smoothness": 0.6})");
+        write(
+            "materials/table.json",
+            R"({"name": "Table", "color": "#1E5AA8", "texture": "textures/corners.png", "smoothness": 0.6})");
         rt = std::make_unique<Runtime>();
         rt->setAssetRoot(root);
-        log::setSink([this](log::Level, std::string_view line, bool) { errors.emplace_back(line); });
+        log::setSink(
+            [this](log::Level, std::string_view line, bool) { errors.emplace_back(line); });
     }
     void TearDown() override {
         log::setSink({});
         rt.reset();
         fs::remove_all(root);
     }
-    void write(const std::string& name, const std::string& text) { std::ofstream(root / name) << text; }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(root / name) << text;
+    }
 
     // A scene of one object per entry of `renderers`, each with a MeshRenderer of those fields.
     bool load(const std::vector<std::string>& renderers) {
         std::string text = R"({"objects": [)";
         for (std::size_t i = 0; i < renderers.size(); ++i) {
             if (i) text += ",";
-            text += R"({"name": "O)" + std::to_string(i) + R"(", "components": [{"type": "MeshRenderer", "fields": )" +
-                    renderers[i] + "}]}";
+            text += R"({"name": "O)" + std::to_string(i) +
+                    R"(", "components": [{"type": "MeshRenderer", "fields": )" + renderers[i] +
+                    "}]}";
         }
         text += "]}";
         return rt->loadSceneFromJson(Json::parse(text), "Test", "test.json");
@@ -67,11 +72,12 @@ struct AssetFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(AssetFixture, MaterialsOfTheSameNameAreOneSharedMaterial) {
-    ASSERT_TRUE(load({R"({"mesh": "box", "material": "materials/table.json"})",
-                      R"({"mesh": "box", "material": "materials/table.json"})",
-                      R"({"material": {"name": "Ball", "color": [1, 0.5, 0, 1], "smoothness": 0.8}})",
-                      R"({"mesh": "sphere", "material": "Ball"})",
-                      R"({"material": {"name": "Table", "color": "#FF0000"}})"}))
+    ASSERT_TRUE(
+        load({R"({"mesh": "box", "material": "materials/table.json"})",
+              R"({"mesh": "box", "material": "materials/table.json"})",
+              R"({"material": {"name": "Ball", "color": [1, 0.5, 0, 1], "smoothness": 0.8}})",
+              R"({"mesh": "sphere", "material": "Ball"})",
+              R"({"material": {"name": "Table", "color": "#FF0000"}})"}))
         << (errors.empty() ? "" : errors.back());
     const MaterialRef table = renderer(0).material;
     ASSERT_TRUE(table);
@@ -159,12 +165,15 @@ TEST_F(AssetFixture, BadMaterialOrTextureReferencesRejectTheSceneNamingTheField)
         const char* fields;
         std::vector<std::string> mustName;
     } cases[] = {
-        {R"({"material": "materials/missing.json"})", {"cannot open material file", "missing.json"}},
+        {R"({"material": "materials/missing.json"})",
+         {"cannot open material file", "missing.json"}},
         {R"({"material": "materials/not_json.json"})", {"not a JSON object"}},
         {R"({"material": "materials/bad_key.json"})", {"unknown material key \"colour\""}},
         {R"({"material": "materials/bad_blend.json"})", {"\"blend\"", "opaque"}},
-        {R"({"material": {"name": "X", "texture": "textures/none.png"}})", {"cannot open", "none.png"}},
-        {R"({"material": {"name": "X", "texture": "textures/broken.png"}})", {"broken.png is not an image"}},
+        {R"({"material": {"name": "X", "texture": "textures/none.png"}})",
+         {"cannot open", "none.png"}},
+        {R"({"material": {"name": "X", "texture": "textures/broken.png"}})",
+         {"broken.png is not an image"}},
         {R"({"material": {"name": "X", "texture": "/etc/passwd"}})", {"absolute path"}},
         {R"({"material": {"name": "X", "texture": "textures/../../secret.png"}})", {"\"..\" step"}},
         {R"({"material": "../materials/table.json"})", {"\"..\" step"}},
@@ -179,9 +188,11 @@ TEST_F(AssetFixture, BadMaterialOrTextureReferencesRejectTheSceneNamingTheField)
         errors.clear();
         EXPECT_FALSE(load({R"({"mesh": "box"})", c.fields}));
         ASSERT_EQ(errors.size(), 1u);
-        for (const auto& s : std::vector<std::string>{"test.json", "object \"O1\"", "component \"MeshRenderer\""})
+        for (const auto& s :
+             std::vector<std::string>{"test.json", "object \"O1\"", "component \"MeshRenderer\""})
             EXPECT_NE(errors[0].find(s), std::string::npos) << errors[0];
-        for (const auto& s : c.mustName) EXPECT_NE(errors[0].find(s), std::string::npos) << errors[0];
+        for (const auto& s : c.mustName)
+            EXPECT_NE(errors[0].find(s), std::string::npos) << errors[0];
         EXPECT_EQ(rt->findByPath("O0"), nullptr);  // nothing of the scene is half-loaded
     }
 }
@@ -190,9 +201,10 @@ TEST(AssetPaths, OnlyPlainRelativePathsNameAssets) {
     struct {
         const char* path;
         bool ok;
-    } cases[] = {{"textures/a.png", true}, {"a.png", true},        {"textures/..hidden.png", true},
-                 {"", false},              {"/abs/a.png", false},  {"../a.png", false},
-                 {"a/../b.png", false},    {"a/..", false},        {"textures\\a.png", false},
-                 {"C:/a.png", false}};
+    } cases[] = {{"textures/a.png", true},        {"a.png", true},
+                 {"textures/..hidden.png", true}, {"", false},
+                 {"/abs/a.png", false},           {"../a.png", false},
+                 {"a/../b.png", false},           {"a/..", false},
+                 {"textures\\a.png", false},      {"C:/a.png", false}};
     for (const auto& c : cases) EXPECT_EQ(!assetPathProblem(c.path).has_value(), c.ok) << c.path;
 }

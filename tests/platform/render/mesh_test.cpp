@@ -1,9 +1,9 @@
+#include "platform/render/mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
-
-#include "platform/render/mesh.h"
 
 using namespace engine;
 
@@ -97,7 +97,8 @@ TEST(BuiltinMeshes, ClosedShapesFaceOutwardsWithTheirVolume) {
 }
 
 TEST(BuiltinMeshes, SphereLiesOnItsRadiusAndFlatShapesFaceTheirWay) {
-    for (const auto& v : builtinMesh(MeshKind::Sphere).vertices) EXPECT_NEAR(glm::length(v.position), 0.5f, 1e-5f);
+    for (const auto& v : builtinMesh(MeshKind::Sphere).vertices)
+        EXPECT_NEAR(glm::length(v.position), 0.5f, 1e-5f);
     for (const auto& v : builtinMesh(MeshKind::Plane).vertices) EXPECT_EQ(v.normal, Vec3(0, 1, 0));
     // A quad faces a camera that looks along +z.
     for (const auto& v : builtinMesh(MeshKind::Quad).vertices) EXPECT_EQ(v.normal, Vec3(0, 0, -1));

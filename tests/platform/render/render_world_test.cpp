@@ -1,7 +1,8 @@
+#include "platform/render/render_world.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/runtime.h"
-#include "platform/render/render_world.h"
 
 using namespace engine;
 
@@ -31,9 +32,9 @@ TEST_F(WorldFixture, SurfaceBelowIsTheHighestReceivingTopUnderThePoint) {
         Vec3 point;
         std::optional<float> surface;
     } cases[] = {
-        {{0.2f, 1.2f, 0.5f}, 0.76f},   // over the table
-        {{1.5f, 1.2f, 0.0f}, 0.0f},    // beside it: the floor
-        {{0.0f, 0.5f, 0.0f}, 0.0f},    // under the table top
+        {{0.2f, 1.2f, 0.5f}, 0.76f},  // over the table
+        {{1.5f, 1.2f, 0.0f}, 0.0f},   // beside it: the floor
+        {{0.0f, 0.5f, 0.0f}, 0.0f},   // under the table top
         {{30.0f, 1.0f, 0.0f}, std::nullopt},
     };
     for (const auto& c : cases) {

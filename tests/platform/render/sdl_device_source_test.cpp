@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/input/sdl_device_source.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -96,11 +96,20 @@ TEST_F(DeviceFixture, KeysMapByNameAndRepeatsAreNotPresses) {
     struct {
         SDL_Keycode code;
         std::optional<Key> key;
-    } cases[] = {{SDLK_a, Key::A},          {SDLK_z, Key::Z},         {SDLK_0, Key::Digit0},
-                 {SDLK_9, Key::Digit9},     {SDLK_F3, Key::F3},       {SDLK_F12, Key::F12},
-                 {SDLK_ESCAPE, Key::Escape}, {SDLK_AC_BACK, Key::Escape}, {SDLK_KP_ENTER, Key::Return},
-                 {SDLK_LEFT, Key::Left},    {SDLK_RSHIFT, Key::RightShift}, {SDLK_CAPSLOCK, std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(SdlDeviceSource::mapKey(c.code), c.key) << SDL_GetKeyName(c.code);
+    } cases[] = {{SDLK_a, Key::A},
+                 {SDLK_z, Key::Z},
+                 {SDLK_0, Key::Digit0},
+                 {SDLK_9, Key::Digit9},
+                 {SDLK_F3, Key::F3},
+                 {SDLK_F12, Key::F12},
+                 {SDLK_ESCAPE, Key::Escape},
+                 {SDLK_AC_BACK, Key::Escape},
+                 {SDLK_KP_ENTER, Key::Return},
+                 {SDLK_LEFT, Key::Left},
+                 {SDLK_RSHIFT, Key::RightShift},
+                 {SDLK_CAPSLOCK, std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SdlDeviceSource::mapKey(c.code), c.key) << SDL_GetKeyName(c.code);
 
     key(SDL_KEYDOWN, SDLK_SPACE);
     input.takeSnapshot();

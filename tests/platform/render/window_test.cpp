@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
+#include "platform/render/window.h"
 
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <stb/stb_image.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-
-#include <stb/stb_image.h>
 
 #include "platform/core/runtime.h"
 #include "platform/input/input_stage.h"
@@ -13,7 +14,6 @@
 #include "platform/render/diagnostics_overlay.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_world.h"
-#include "platform/render/window.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -27,7 +27,10 @@ struct Image {
     Vec3 at(Vec2 p) const {
         const int x = std::clamp(static_cast<int>(p.x), 0, width - 1);
         const int y = std::clamp(height - 1 - static_cast<int>(p.y), 0, height - 1);
-        const std::uint8_t* c = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
+        const std::uint8_t* c =
+            &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)) *
+                 3];
         return Vec3{c[0], c[1], c[2]};
     }
 };
@@ -35,13 +38,14 @@ struct Image {
 float luminance(Vec3 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
 std::string describe(Vec3 c) {
-    return "rgb(" + std::to_string(int(c.r)) + ", " + std::to_string(int(c.g)) + ", " + std::to_string(int(c.b)) + ")";
+    return "rgb(" + std::to_string(int(c.r)) + ", " + std::to_string(int(c.g)) + ", " +
+           std::to_string(int(c.b)) + ")";
 }
 
 // A window with the renderer attached, and a scene built in code: a green box on a grey floor, a
 // white sphere above it, a red marker to the right (+x), a light shining straight down.
 class WindowFixture : public ::testing::Test {
-protected:
+  protected:
     Window window;
     std::unique_ptr<GlRenderer> renderer;
     Runtime rt{{1, false}};
@@ -52,14 +56,17 @@ protected:
 
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(window.open({.title = "render test", .width = 1280, .height = 720, .vsync = false}, error)) << error;
+        ASSERT_TRUE(window.open(
+            {.title = "render test", .width = 1280, .height = 720, .vsync = false}, error))
+            << error;
         renderer = std::make_unique<GlRenderer>(window.textures());
         ASSERT_TRUE(renderer->init(error)) << error;
         auto& input = rt.setService(std::make_shared<Input>());
         inputStage = std::make_unique<InputStage>(input);
         rt.addStage(inputStage.get());
         window.attach(rt, *inputStage, renderer.get());
-        shot = fs::temp_directory_path() / ("tt_render_shot_" + std::to_string(::getpid()) + ".png");
+        shot =
+            fs::temp_directory_path() / ("tt_render_shot_" + std::to_string(::getpid()) + ".png");
         buildScene();
     }
     void TearDown() override {
@@ -67,8 +74,12 @@ protected:
         // TT_KEEP_SHOTS=DIR keeps each test's last frame there, to look at.
         if (const char* keep = std::getenv("TT_KEEP_SHOTS"); keep && fs::exists(shot)) {
             std::error_code ec;
-            fs::copy_file(shot, fs::path(keep) / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png"),
-                          fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(
+                shot,
+                fs::path(keep) /
+                    (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     ".png"),
+                fs::copy_options::overwrite_existing, ec);
         }
         fs::remove(shot);
     }
@@ -89,14 +100,16 @@ protected:
         auto& cam = rt.createObject("Main Camera");
         cam.setTag("MainCamera");
         cam.transform().setPosition({0.0f, 2.0f, -3.5f});
-        cam.transform().setRotation(glm::quatLookAtLH(glm::normalize(Vec3{0.0f, 0.6f, 0.0f} - Vec3{0.0f, 2.0f, -3.5f}), kUp));
+        cam.transform().setRotation(glm::quatLookAtLH(
+            glm::normalize(Vec3{0.0f, 0.6f, 0.0f} - Vec3{0.0f, 2.0f, -3.5f}), kUp));
         camera = &cam.addComponent<Camera>();
         camera->fieldOfView = 50.0f;
         auto& sun = rt.createObject("Sun");
         sun.transform().setEulerAngles({90.0f, 0.0f, 0.0f});
         sun.addComponent<Light>();
         add("Floor", MeshKind::Plane, {0, 0, 0}, {12, 1, 12}, Color{0.55f, 0.57f, 0.6f, 1});
-        box = &add("Box", MeshKind::Box, {0, 0.3f, 0}, {1.2f, 0.6f, 1.2f}, Color{0.18f, 0.67f, 0.29f, 1});
+        box = &add("Box", MeshKind::Box, {0, 0.3f, 0}, {1.2f, 0.6f, 1.2f},
+                   Color{0.18f, 0.67f, 0.29f, 1});
         add("Sphere", MeshKind::Sphere, {0, 1.2f, 0}, Vec3{0.6f}, Color{1, 1, 1, 1});
         add("Marker", MeshKind::Box, {1.6f, 0.25f, 0}, Vec3{0.5f}, Color{0.85f, 0.1f, 0.1f, 1});
     }
@@ -115,7 +128,8 @@ protected:
         stbi_uc* data = stbi_load(shot.c_str(), &img.width, &img.height, &channels, 3);
         EXPECT_TRUE(data) << "cannot read back " << shot;
         if (data) {
-            img.rgb.assign(data, data + static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3);
+            img.rgb.assign(data, data + static_cast<std::size_t>(img.width) *
+                                            static_cast<std::size_t>(img.height) * 3);
             stbi_image_free(data);
         }
         return img;
@@ -133,7 +147,8 @@ TEST_F(WindowFixture, DrawsTheSceneWhereTheCameraSaysThingsAre) {
     // The sphere's upper half, which the light from above reaches.
     const Vec3 sphere = img.at(screen({0, 1.42f, -0.15f}));
     EXPECT_GT(std::min({sphere.r, sphere.g, sphere.b}), 150.0f) << describe(sphere);
-    EXPECT_LT(std::max({sphere.r, sphere.g, sphere.b}) - std::min({sphere.r, sphere.g, sphere.b}), 60.0f)
+    EXPECT_LT(std::max({sphere.r, sphere.g, sphere.b}) - std::min({sphere.r, sphere.g, sphere.b}),
+              60.0f)
         << describe(sphere);
 
     const Vec3 front = img.at(screen({0, 0.3f, -0.6f}));
@@ -150,12 +165,26 @@ TEST_F(WindowFixture, DrawsTheSceneWhereTheCameraSaysThingsAre) {
     const Vec3 under = img.at(screen({0, 0.6f, 0}));
     const Vec3 corner = img.at(screen({0.45f, 0.6f, -0.45f}));
     EXPECT_GT(corner.g, corner.r) << describe(corner);
-    EXPECT_LT(luminance(under), 0.75f * luminance(corner)) << describe(under) << " vs " << describe(corner);
+    EXPECT_LT(luminance(under), 0.75f * luminance(corner))
+        << describe(under) << " vs " << describe(corner);
 
     // The sky above everything: light and bluish, not the floor or the box.
     const Vec3 sky = img.at({640, 715});
     EXPECT_GT(sky.b, sky.r) << describe(sky);
     EXPECT_GT(luminance(sky), 120.0f) << describe(sky);
+}
+
+TEST_F(WindowFixture, AReducedRenderScaleStillFillsTheWindow) {
+    renderer->setRenderScale(0.5f);
+    const Image img = capture();
+    ASSERT_EQ(img.width, 1280);
+    const Vec3 front = img.at(screen({0, 0.3f, -0.6f}));
+    EXPECT_GT(front.g, front.r + 30.0f) << describe(front);
+    const Vec2 markerAt = screen({1.6f, 0.25f, -0.25f});
+    const Vec3 marker = img.at(markerAt);
+    EXPECT_GT(marker.r, marker.g + 60.0f) << describe(marker);
+    const Vec3 sky = img.at({640, 715});
+    EXPECT_GT(sky.b, sky.r) << describe(sky);
 }
 
 TEST_F(WindowFixture, MaterialChangesAndTransparencyShowInTheNextFrame) {
@@ -186,8 +215,36 @@ TEST_F(WindowFixture, ImGuiLayersDrawOverTheScene) {
     window.addImGuiLayer(&overlay);
     const Vec3 covered = capture().at(corner);
     window.removeImGuiLayer(&overlay);
-    EXPECT_LT(luminance(covered), luminance(plain) - 30.0f) << describe(plain) << " vs " << describe(covered);
+    EXPECT_LT(luminance(covered), luminance(plain) - 30.0f)
+        << describe(plain) << " vs " << describe(covered);
     EXPECT_EQ(overlay.frames().count(), 3u);
+}
+
+// Draws a texture through the runtime's GlTextures service, as the UI's images do.
+struct ImageLayer final : ImGuiLayer {
+    TextureRef texture = Texture::solid("orange", 4, 4, Color{1.0f, 0.5f, 0.0f, 1.0f});
+    void drawImGui(Runtime& runtime, Vec2) override {
+        auto* textures = runtime.findService<GlTextures>();
+        if (!textures) return;
+        ImGui::GetBackgroundDrawList()->AddImage(textures->imguiId(texture), ImVec2(100, 100),
+                                                 ImVec2(160, 160));
+    }
+};
+
+TEST_F(WindowFixture, ImGuiImagesShowTexturesFromTheSharedCache) {
+    ImageLayer layer;
+    window.addImGuiLayer(&layer);
+    const Vec3 c = capture().at({130.0f, 720.0f - 130.0f});
+    window.removeImGuiLayer(&layer);
+    EXPECT_GT(c.r, 240.0f) << describe(c);
+    EXPECT_NEAR(c.g, 128.0f, 12.0f) << describe(c);
+    EXPECT_LT(c.b, 15.0f) << describe(c);
+    // A change to the pixels reaches the GPU copy before the next draw.
+    layer.texture->setPixels(std::vector<std::uint8_t>(4 * 4 * 4, 255));
+    window.addImGuiLayer(&layer);
+    const Vec3 white = capture().at({130.0f, 720.0f - 130.0f});
+    window.removeImGuiLayer(&layer);
+    EXPECT_GT(std::min({white.r, white.g, white.b}), 240.0f) << describe(white);
 }
 
 TEST_F(WindowFixture, ScreenshotsNeedADrawnFrameAndAWritablePlace) {
