@@ -123,11 +123,11 @@ void main() {
     float f = 1.0 - max(dot(v, h), 0.0);
     float f2 = f * f;
     float fresnel = 0.04 + 0.96 * f2 * f2 * f;
-    float spec = highlight * (power + 8.0) * 0.04 * fresnel * smoothness;
+    float specular = highlight * (power + 8.0) * 0.04 * fresnel * smoothness;
     // A faint rim of sky light keeps silhouettes readable against dark backgrounds.
     float r = 1.0 - max(dot(n, v), 0.0);
     float r2 = r * r;
-    color += uLightColor * (spec * ndl * shadow) + uAmbientSky * (r2 * r2 * 0.25 * (0.3 + smoothness));
+    color += uLightColor * (specular * ndl * shadow) + uAmbientSky * (r2 * r2 * 0.25 * (0.3 + smoothness));
 #endif
     color = tonemap(mix(color, albedo, uSurface.y) * uExposure);
 #endif
