@@ -86,43 +86,23 @@ void Runtime::frame(float realSeconds) {
 
     // 3. start; 4. update. Objects and components added during a pass wait for the next frame.
     const std::size_t count = objects_.size();
-    for (std::size_t i = 0; i < count && i < objects_.size(); ++i) {
-        SceneObject& o = *objects_[i];
-        const std::size_t n = o.components_.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            if (o.isDestroyed() || !o.activeInHierarchy()) break;
-            Component& c = *o.components_[k];
-            if (c.started_ || c.isDestroyed() || !c.enabled_ || !c.created_) continue;
-            c.started_ = true;
-            c.onStart();
-        }
-    }
-    for (std::size_t i = 0; i < count && i < objects_.size(); ++i) {
-        SceneObject& o = *objects_[i];
-        const std::size_t n = o.components_.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            if (o.isDestroyed() || !o.activeInHierarchy()) break;
-            Component& c = *o.components_[k];
-            if (!c.started_ || c.isDestroyed() || !c.enabled_) continue;
-            c.onUpdate();
-        }
-    }
+    componentPass(count, [](Component& c) {
+        if (c.started_ || !c.created_) return;
+        c.started_ = true;
+        c.onStart();
+    });
+    componentPass(count, [](Component& c) {
+        if (c.started_) c.onUpdate();
+    });
 
     // 5. scheduled calls, then routines
     runScheduled();
     runRoutines();
 
     // 6. late update
-    for (std::size_t i = 0; i < count && i < objects_.size(); ++i) {
-        SceneObject& o = *objects_[i];
-        const std::size_t n = o.components_.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            if (o.isDestroyed() || !o.activeInHierarchy()) break;
-            Component& c = *o.components_[k];
-            if (!c.started_ || c.isDestroyed() || !c.enabled_) continue;
-            c.onLateUpdate();
-        }
-    }
+    componentPass(count, [](Component& c) {
+        if (c.started_) c.onLateUpdate();
+    });
     purgeDestroyed();
 
     // 7. a scene load asked for during the frame
@@ -132,6 +112,22 @@ void Runtime::frame(float realSeconds) {
     // 8. draw
     for (std::size_t i = 0; i < stages_.size(); ++i) stages_[i]->draw(*this);
     inFrame_ = false;
+}
+
+template <class Visit>
+void Runtime::componentPass(std::size_t count, Visit visit) {
+    // Indexes, not iterators: hooks may add objects and components (they are not visited) and
+    // destroy them (they are skipped from then on).
+    for (std::size_t i = 0; i < count && i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        const std::size_t n = o.components_.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            if (o.isDestroyed() || !o.activeInHierarchy()) break;
+            Component& c = *o.components_[k];
+            if (c.isDestroyed() || !c.enabled_) continue;
+            visit(c);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- objects

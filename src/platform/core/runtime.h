@@ -206,6 +206,8 @@ private:
     void registerObject(std::shared_ptr<SceneObject> object);
     void queueDestroy(SceneObject& object);
     void purgeDestroyed();
+    template <class Visit>
+    void componentPass(std::size_t count, Visit visit);
     void runScheduled();
     void runRoutines();
     void resume(RoutineEntry& entry);
