@@ -1,5 +1,7 @@
 #include "match/ai_player.h"
 
+#include <cmath>
+
 #include "match/game_controller.h"
 #include "match/game_manager.h"
 #include "match/ping_pong_ball.h"
@@ -43,7 +45,10 @@ void AI_Player::onUpdate() {
     if (gc_ && gc_->game_over) return;
     Vec3 p = transform().position();
     const Vec3 e = transform().eulerAngles();
-    transform().setEulerAngles({e.x, e.y, -10.0f * p.x});
+    const float roll = -10.0f * p.x;
+    // Only a real change moves the paddle's body (and wakes the physics for it).
+    const Vec3 wanted = engine::eulerFromQuat(engine::quatFromEuler({e.x, e.y, roll}));
+    if (std::abs(wanted.z - e.z) > 1e-4f) transform().setEulerAngles({e.x, e.y, roll});
     if (move && p.y >= kFloor && p.x > -kReach && p.x < kReach && ball) {
         const Vec3 b = ball->transform().position();
         const float h = b.z >= 0.0f ? b.y + 0.2f : p.y;

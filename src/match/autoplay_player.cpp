@@ -91,7 +91,8 @@ void AutoplayPlayer::onUpdate() {
     const double now = runtime().time().time;
     Seen s;
     s.position = ball->transform().position();
-    if (auto* rb = ball->getComponent<engine::RigidBody>()) s.velocity = rb->velocity();
+    if (!ballBody_) ballBody_ = ball->getComponentRef<engine::RigidBody>();
+    if (ballBody_) s.velocity = ballBody_->velocity();
     s.time = now;
     history_[head_] = s;
     head_ = (head_ + 1) % kHistory;

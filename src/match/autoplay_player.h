@@ -8,6 +8,10 @@
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
 
+namespace engine {
+class RigidBody;
+}
+
 class AutoplayPlayer : public engine::Component {
 public:
     engine::Ref<engine::SceneObject> paddle;
@@ -64,4 +68,5 @@ private:
     int ballsThisRally_ = 0;
     bool hesitant_ = false;
     float judgeTimer_ = 0.0f;
+    engine::Ref<engine::RigidBody> ballBody_;
 };

@@ -1,5 +1,6 @@
 #include "platform/core/reflection.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_layers.h"
 
 namespace engine {
 
@@ -10,6 +11,7 @@ void registerPhysicsComponents() {
     registry.add<SphereCollider>("SphereCollider");
     registry.add<CapsuleCollider>("CapsuleCollider");
     registry.add<CylinderCollider>("CylinderCollider");
+    registry.add<PhysicsLayers>("PhysicsLayers");
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/render/texture.h"
 
+#include "platform/core/log.h"
+
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -28,6 +30,36 @@ Texture::Texture(std::string name, int width, int height, std::vector<std::uint8
     assert(rgba_.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
 }
 
+Texture::Texture(std::string name, int width, int height, std::filesystem::path file)
+    : name_(std::move(name)),
+      width_(width),
+      height_(height),
+      file_(std::move(file)),
+      pending_(true),
+      id_(nextTextureId.fetch_add(1)) {}
+
+std::vector<std::uint8_t>& Texture::data() const {
+    if (!pending_) return rgba_;
+    pending_ = false;
+    const std::size_t bytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* px = nullptr;
+    if (std::FILE* f = std::fopen(file_.c_str(), "rb")) {
+        px = stbi_load_from_file(f, &w, &h, &channels, 4);
+        std::fclose(f);
+    }
+    if (px && w == width_ && h == height_) {
+        rgba_.assign(px, px + bytes);
+    } else {
+        // The file changed or broke since it was first read: show magenta rather than crash.
+        log::reportError("texture " + file_.string() + " can no longer be read; drawn in magenta");
+        rgba_.assign(bytes, 0);
+        for (std::size_t i = 0; i < bytes; i += 4) rgba_[i] = rgba_[i + 2] = rgba_[i + 3] = 255;
+    }
+    if (px) stbi_image_free(px);
+    return rgba_;
+}
+
 std::shared_ptr<Texture> Texture::solid(std::string name, int width, int height, Color color) {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(width) *
                                  static_cast<std::size_t>(height) * 4);
@@ -38,6 +70,7 @@ std::shared_ptr<Texture> Texture::solid(std::string name, int width, int height,
 
 Color Texture::pixel(int x, int y) const {
     assert(x >= 0 && y >= 0 && x < width_ && y < height_);
+    data();
     const std::size_t row = static_cast<std::size_t>(height_ - 1 - y);
     const std::uint8_t* p =
         &rgba_[(row * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
@@ -46,6 +79,7 @@ Color Texture::pixel(int x, int y) const {
 
 void Texture::setPixel(int x, int y, Color color) {
     assert(x >= 0 && y >= 0 && x < width_ && y < height_);
+    data();
     const std::size_t row = static_cast<std::size_t>(height_ - 1 - y);
     std::uint8_t* p =
         &rgba_[(row * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4];
@@ -57,7 +91,7 @@ void Texture::setPixel(int x, int y, Color color) {
 }
 
 void Texture::setPixels(std::vector<std::uint8_t> rgba) {
-    assert(rgba.size() == rgba_.size());
+    assert(rgba.size() == data().size());
     rgba_ = std::move(rgba);
     ++version_;
 }
@@ -67,6 +101,7 @@ std::shared_ptr<Texture> Texture::cropped(int x, int y, int width, int height,
     const int x0 = std::clamp(x, 0, width_), x1 = std::clamp(x + std::max(width, 0), 0, width_);
     const int y0 = std::clamp(y, 0, height_), y1 = std::clamp(y + std::max(height, 0), 0, height_);
     const int w = x1 - x0, h = y1 - y0;
+    data();
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     // Rows are stored top down, so the crop's top row is image row (height - y1).
     for (int r = 0; r < h; ++r) {
@@ -82,6 +117,7 @@ std::shared_ptr<Texture> Texture::cropped(int x, int y, int width, int height,
 }
 
 bool Texture::hasTransparency() const {
+    data();
     for (std::size_t i = 3; i < rgba_.size(); i += 4)
         if (rgba_[i] != 255) return true;
     return false;
@@ -108,17 +144,15 @@ TextureRef loadTextureFile(const std::filesystem::path& file, std::string name,
         error = "cannot open " + file.string();
         return nullptr;
     }
+    // Only the header now; the pixels are decoded when something first needs them.
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_file(f, &w, &h, &channels, 4);
+    const int ok = stbi_info_from_file(f, &w, &h, &channels);
     std::fclose(f);
-    if (!data) {
+    if (!ok || w <= 0 || h <= 0) {
         error = file.string() + " is not an image: " + stbi_failure_reason();
         return nullptr;
     }
-    std::vector<std::uint8_t> px(
-        data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    stbi_image_free(data);
-    return std::make_shared<Texture>(std::move(name), w, h, std::move(px));
+    return std::make_shared<Texture>(std::move(name), w, h, file);
 }
 
 }  // namespace engine

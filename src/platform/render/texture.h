@@ -20,6 +20,9 @@ class Texture {
   public:
     // `rgba` holds width * height * 4 bytes, rows from the top of the image down (file order).
     Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
+    // An image file whose size is known and whose pixels are read on first use: a headless run
+    // that never looks at a texture never pays for decoding it.
+    Texture(std::string name, int width, int height, std::filesystem::path file);
     // A texture of one colour (placeholders, tests).
     static std::shared_ptr<Texture> solid(std::string name, int width, int height, Color color);
 
@@ -28,7 +31,7 @@ class Texture {
     int width() const { return width_; }
     int height() const { return height_; }
     // Rows from the top of the image down, 4 bytes a pixel.
-    std::span<const std::uint8_t> pixels() const { return rgba_; }
+    std::span<const std::uint8_t> pixels() const { return data(); }
     // Pixel at (x, y) counted from the bottom left, as UVs and screen points are; 0..1 per channel.
     // Asserts that the point lies inside.
     Color pixel(int x, int y) const;
@@ -54,10 +57,15 @@ class Texture {
     std::uint64_t version() const { return version_; }
 
   private:
+    // The pixels, decoded from the file first if they are not yet.
+    std::vector<std::uint8_t>& data() const;
+
     std::string name_;
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> rgba_;
+    mutable std::vector<std::uint8_t> rgba_;
+    std::filesystem::path file_;  // set while the pixels are still only in the file
+    mutable bool pending_ = false;
     bool repeat_ = true;
     std::uint64_t id_;
     std::uint64_t version_ = 1;
