@@ -172,6 +172,10 @@ public:
     void cancelScheduled(const Component& owner, std::string_view operation = {});
     bool isScheduled(const Component& owner, std::string_view operation) const;
 
+    // Moves on whenever some object's active state or parent changes (see activeInHierarchy).
+    std::uint64_t activationEpoch() const { return activationEpoch_; }
+    void bumpActivationEpoch() { ++activationEpoch_; }
+
     // The routines' view of time.
     const RoutineClock& clock() const { return clock_; }
 
@@ -254,6 +258,7 @@ private:
     int scenesLoaded_ = 0;
     std::unique_ptr<PendingLoad> pendingLoad_;
 
+    std::uint64_t activationEpoch_ = 1;
     bool quit_ = false;
     int exitStatus_ = 0;
     std::string quitMessage_;

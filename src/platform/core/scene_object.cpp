@@ -22,15 +22,23 @@ void SceneObject::setLayer(int layer) {
 }
 
 bool SceneObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->object().activeSelf_) return false;
-    return true;
+    // Asked several times a frame for every object; the answer only changes when some object is
+    // activated, deactivated or re-parented, which moves the runtime's epoch on.
+    const std::uint64_t epoch = runtime_.activationEpoch();
+    if (activeEpoch_ == epoch) return activeCached_;
+    bool active = true;
+    for (const Transform* t = &transform_; t && active; t = t->parent())
+        active = t->object().activeSelf_;
+    activeEpoch_ = epoch;
+    activeCached_ = active;
+    return active;
 }
 
 void SceneObject::setActive(bool active) {
     if (activeSelf_ == active || isDestroyed()) return;
     const bool was = activeInHierarchy();
     activeSelf_ = active;
+    runtime_.bumpActivationEpoch();
     const bool now = activeInHierarchy();
     if (inScene_ && was != now) propagateActive(now);
 }

@@ -2,6 +2,7 @@
 // the runtime's scene; everyone else holds a Ref.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -119,6 +120,9 @@ private:
     bool inScene_ = false;  // false while a scene file is being built, so nothing runs yet
     Transform transform_;
     std::vector<std::shared_ptr<Component>> components_;
+    // activeInHierarchy as of the runtime's activation epoch (bumped by every activation change).
+    mutable std::uint64_t activeEpoch_ = 0;
+    mutable bool activeCached_ = false;
 };
 
 template <class T>

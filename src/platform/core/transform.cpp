@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 
 namespace engine {
@@ -88,6 +89,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     const bool wasActive = owner_.activeInHierarchy();
     if (parent_) parent_->detachChild(this);
     parent_ = parent;
+    owner_.runtime().bumpActivationEpoch();
     if (parent_) parent_->children_.push_back(this);
     if (keepWorld) {
         localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
