@@ -1,0 +1,86 @@
+// The legacy scene in a real window (Mesa's software renderer under Xvfb): a scripted press of A
+// writes the crop of the scene's texture through the GPU read-back, and a screenshot shows the
+// table, the ball at its serving spot and the score bar.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Image {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+    }
+};
+
+Image load(const fs::path& p) {
+    Image img;
+    int n = 0;
+    unsigned char* data = stbi_load(p.c_str(), &img.w, &img.h, &n, 3);
+    if (!data) return img;
+    img.rgb.assign(data, data + static_cast<std::size_t>(img.w) * img.h * 3);
+    stbi_image_free(data);
+    return img;
+}
+}  // namespace
+
+TEST(LegacyWindow, SceneIsDrawnAndTheAKeyWritesTheCrop) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("tt_legacy_window_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path shot = dir / "legacy.png";
+    std::ofstream(dir / "crop.txt") << "frames 10\nkey tap A\nframes 20\n";
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " +
+                            std::string(TT_SOURCE_DIR) + "/tests/platform/render/with_display.sh " +
+                            std::string(TT_BINARY_DIR) + "/src/app/tabletennis --data-dir " +
+                            (dir / "data").string() + " --scene RozedOzarav --script " +
+                            (dir / "crop.txt").string() + " --size 1280x720 --screenshot " +
+                            shot.string() + " >" + (dir / "out.txt").string() + " 2>&1";
+    const int raw = std::system(cmd.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    if (status == 77) GTEST_SKIP() << "no display and no xvfb-run";
+    ASSERT_EQ(status, 0) << "see " << (dir / "out.txt");
+
+    // The crop: the centred 256 x 256 of the 256 x 512 table texture, from y 128 up.
+    const Image crop = load(dir / "data/RozedOzarav/Texture/NewScreen.png");
+    const Image source = load(fs::path(TT_SOURCE_DIR) / "assets/textures/table_0.png");
+    ASSERT_EQ(source.w, 256);
+    ASSERT_EQ(crop.w, 256);
+    ASSERT_EQ(crop.h, 256);
+    int differ = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            differ += std::memcmp(crop.at(x, y), source.at(x, y + 128), 3) != 0;
+    EXPECT_EQ(differ, 0);
+
+    const Image img = load(shot);
+    ASSERT_EQ(img.w, 1280);
+    ASSERT_EQ(img.h, 720);
+    // The table top beyond the net, right of the centre line: the blue table look.
+    const unsigned char* table = img.at(720, 380);
+    EXPECT_GT(table[2], table[0] + 60)
+        << int(table[0]) << "," << int(table[1]) << "," << int(table[2]);
+    // The ball rests at the serving spot in the middle: a few bright white pixels.
+    int white = 0;
+    for (int y = 400; y < 480; ++y)
+        for (int x = 600; x < 680; ++x) {
+            const unsigned char* p = img.at(x, y);
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    EXPECT_GE(white, 12);
+    // The score bar across the top is dark.
+    const unsigned char* bar = img.at(640, 50);
+    EXPECT_LT(bar[0] + bar[1] + bar[2], 200);
+    fs::remove_all(dir);
+}
