@@ -38,6 +38,9 @@ std::string usage() {
            "  --report FILE       write the statistics of --matches as JSON\n"
            "  --screenshot FILE   write the frame after --frames N (or the script) as PNG and exit\n"
            "  --stats FILE        write frame-time, memory and start-up figures as JSON at exit\n"
+           "  --channel NAME      the host's store channel: TUKA, ZU or DREX (else $TABLETENNIS_CHANNEL)\n"
+           "  --host-log FILE     write every call that reaches the advertisement host, one a line\n"
+           "  --ads-auto R        how the headless host answers a rewarded video: reward or fail\n"
            "  --help              show this and exit\n"
            "exit status: 0 done, 2 bad command line, 3 a script's expect failed, 1 other errors\n";
 }
@@ -111,6 +114,23 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          [&](const std::string& v) {
              o.stats = v;
              return v.empty() ? "--stats needs a file" : "";
+         }},
+        {"--channel",
+         [&](const std::string& v) -> std::string {
+             if (v != "TUKA" && v != "ZU" && v != "DREX") return "--channel needs TUKA, ZU or DREX, not \"" + v + "\"";
+             o.channel = v;
+             return "";
+         }},
+        {"--host-log",
+         [&](const std::string& v) {
+             o.hostLog = v;
+             return v.empty() ? "--host-log needs a file" : "";
+         }},
+        {"--ads-auto",
+         [&](const std::string& v) -> std::string {
+             if (v != "reward" && v != "fail") return "--ads-auto needs reward or fail, not \"" + v + "\"";
+             o.adsAutoReward = v == "reward";
+             return "";
          }},
         {"--size",
          [&](const std::string& v) -> std::string {

@@ -8,11 +8,16 @@
 
 #include <fstream>
 
+#include "ads/register.h"
+#include "app/adaptive_resolution.h"
 #include "app/match_harness.h"
 #include "career/level_manager.h"
 #include "match/autoplay_player.h"
 #include "match/game_manager.h"
 #include "match/register.h"
+#include "legacy/register.h"
+#include "util/register.h"
+#include "platform/render/particle_quads.h"
 #include "app/run_stats.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
@@ -27,6 +32,7 @@
 #include "platform/ui/ui_system.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/host/desktop_host.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/text.h"
@@ -78,6 +84,10 @@ void registerComponents() {
     engine::registerUiComponents();
     registerMatchComponents();
     registerCareerComponents();
+    registerAdsComponents();
+    registerLegacyComponents();
+    registerUtilComponents();
+    engine::registerParticleComponents();
 }
 
 int run(const Options& options, std::chrono::steady_clock::time_point launch) {
@@ -109,9 +119,31 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     rt.addStage(&inputStage);
     engine::installUi(rt);  // after the input stage: it reads this frame's pointer
 
+    // The desktop host activity. The environment stands for the host's own setting, so any text
+    // passes from there: the router ignores one that names no channel.
+    engine::host::DesktopHostOptions hostOptions;
+    hostOptions.platformName = options.channel;
+    if (const char* env = std::getenv("TABLETENNIS_CHANNEL"); !hostOptions.platformName && env)
+        hostOptions.platformName = std::string(env);
+    hostOptions.headless = headless;
+    hostOptions.autoReward = options.adsAutoReward;
+    hostOptions.logFile = options.hostLog;
+    auto desktopHost = std::make_shared<engine::host::DesktopHost>(hostOptions);
+    if (std::string error; !desktopHost->open(error)) {
+        std::fprintf(stderr, "tabletennis: %s\n", error.c_str());
+        return 1;
+    }
+    engine::host::setBridge(desktopHost);
+    engine::host::installHost(rt);
+    // The host goes before the runtime: a router's last calls still find it, none come later.
+    struct HostReset {
+        ~HostReset() { engine::host::setBridge(nullptr); engine::host::clearPending(); }
+    } hostReset;
+
     // The window, its renderer and its ImGui layers (none of it headless).
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::GlRenderer> renderer;
+    std::unique_ptr<AdaptiveResolution> adaptive;
     std::unique_ptr<engine::UiRenderer> uiRenderer;
     engine::DiagnosticsOverlay overlay;
     if (!headless) {
@@ -131,11 +163,13 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
             return 1;
         }
         window->attach(rt, inputStage, renderer.get());
+        adaptive = std::make_unique<AdaptiveResolution>(*renderer);
         engine::Window* w = window.get();
         uiRenderer = std::make_unique<engine::UiRenderer>(engine::UiRenderer::Options{
             .textureId = [w](const engine::TextureRef& t) { return static_cast<ImTextureID>(w->textures().imguiId(t)); }});
         window->addImGuiLayer(uiRenderer.get());
         window->addImGuiLayer(&overlay);
+        window->addImGuiLayer(desktopHost.get());  // last: the advertisement cards cover the game
     }
     engine::ScriptSource* script = nullptr;
     if (!options.script.empty()) {
@@ -188,6 +222,7 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
         const double workMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         stats.addFrame(workMs);
         overlay.addWorkSample(workMs);
+        if (adaptive && rt.time().targetFrameRate > 0) adaptive->frameDone(workMs, 1000.0 / rt.time().targetFrameRate);
         if (frames == 1) stats.firstFrameDone();
         if (scriptDone && (headless || shooting)) break;
         if (harness && harness->done()) break;
@@ -204,6 +239,7 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
         window->detach(rt, inputStage);
         if (uiRenderer) window->removeImGuiLayer(uiRenderer.get());
         window->removeImGuiLayer(&overlay);
+        window->removeImGuiLayer(desktopHost.get());
     }
     if (harness) {
         const MatchReport report = harness->finish(rt);

@@ -1,0 +1,28 @@
+// Keeps the frame rate on slow machines (Mesa's software renderer on two cores): when the frames'
+// work runs long, the 3D scene is drawn at a lower resolution (the UI stays sharp), and raised
+// again when there is time to spare.
+#pragma once
+
+#include <array>
+
+namespace engine {
+class GlRenderer;
+}
+
+namespace app {
+
+class AdaptiveResolution {
+public:
+    explicit AdaptiveResolution(engine::GlRenderer& renderer) : renderer_(renderer) {}
+    // After every frame: that frame's work in milliseconds and the budget of one frame.
+    void frameDone(double workMs, double budgetMs);
+
+private:
+    static constexpr int kWindow = 30;
+    engine::GlRenderer& renderer_;
+    std::array<double, kWindow> samples_{};
+    int count_ = 0;
+    int settle_ = 0;  // frames to wait after a change before judging again
+};
+
+}  // namespace app

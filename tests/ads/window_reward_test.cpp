@@ -1,0 +1,120 @@
+// The reward flow in a real window (Mesa's software renderer, under Xvfb without a display): the
+// watch-video control opens the router's dialog, a scripted click on Yes starts the desktop host's
+// rewarded video, which runs to its end and grants the reward; the game resumes. Screenshots of
+// the dialog and of the video card are checked here (TT_KEEP_SHOTS=DIR keeps them).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+#include "demo_assets.h"
+
+namespace fs = std::filesystem;
+using ads_test::DemoAssets;
+
+namespace {
+
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    // Origin top left, as the PNG stores it.
+    const unsigned char* at(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+    }
+};
+
+Shot load(const fs::path& p) {
+    Shot s;
+    int n = 0;
+    unsigned char* data = stbi_load(p.c_str(), &s.w, &s.h, &n, 3);
+    if (!data) return s;
+    s.rgb.assign(data, data + static_cast<std::size_t>(s.w) * s.h * 3);
+    stbi_image_free(data);
+    return s;
+}
+
+bool near(const unsigned char* p, int r, int g, int b, int tol = 14) {
+    return std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
+}
+
+// Runs the game in the window through the display wrapper; 77 when there is no display at all.
+int runWindowed(const DemoAssets& demo, const std::string& args) {
+    const std::string wrapper =
+        std::string(TT_SOURCE_DIR) + "/tests/platform/render/with_display.sh env";
+    return demo.run("--size 1280x720 " + args,
+                    "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + wrapper);
+}
+
+void keep(const fs::path& shot) {
+    if (const char* dir = std::getenv("TT_KEEP_SHOTS"); dir && *dir)
+        fs::copy_file(shot, fs::path(dir) / shot.filename(), fs::copy_options::overwrite_existing);
+}
+
+const std::string kOpen = "click Menu/WatchVideo\nframes 3\n";
+const std::string kYes = "click AdEmpty/CustomCanvas/Panel/RewardDialog/Button_Yes\nframes 1\n";
+
+}  // namespace
+
+TEST(AdsWindow, RewardDialogThenVideoToTheEndGrantsTheRewardAndResumes) {
+    {
+        DemoAssets demo("win_flow");
+        const auto script = demo.write(
+            "flow.txt", kOpen + "expect active AdEmpty/CustomCanvas/Panel/RewardDialog\n" + kYes +
+                            "expect timescale 0\nexpect text Menu/Granted \"0\"\n"
+                            "seconds 6\nexpect timescale 1\nexpect text Menu/Granted \"1000\"\n"
+                            "expect inactive AdEmpty/CustomCanvas/Panel/RewardDialog\nquit\n");
+        const auto log = demo.dir / "host.log";
+        const int status =
+            runWindowed(demo, "--script " + script.string() + " --host-log " + log.string());
+        if (status == 77) GTEST_SKIP() << "no display and no xvfb-run";
+        ASSERT_EQ(status, 0) << demo.output();
+    }
+    {
+        DemoAssets demo("win_dialog");
+        const auto script = demo.write("dialog.txt", kOpen);
+        const auto shot = demo.dir / "screenshot_reward_dialog.png";
+        ASSERT_EQ(
+            runWindowed(demo, "--script " + script.string() + " --screenshot " + shot.string()), 0)
+            << demo.output();
+        const Shot img = load(shot);
+        ASSERT_EQ(img.w, 1280);
+        keep(shot);
+        // The dialog's box in the middle, the dimmed menu around it (darker than its #24506B).
+        EXPECT_TRUE(near(img.at(640, 250), 0x1E, 0x2A, 0x44))
+            << int(img.at(640, 250)[0]) << "," << int(img.at(640, 250)[1]);
+        const unsigned char* dim = img.at(60, 60);
+        EXPECT_LT(dim[2], 0x6B - 30);
+        EXPECT_GT(dim[2], dim[0]);
+        // The green Yes button right of the middle, the grey No left of it.
+        EXPECT_TRUE(near(img.at(790 - 60, 470), 0x27, 0xAE, 0x60, 40));
+        EXPECT_TRUE(near(img.at(490 + 60, 470), 0x5B, 0x64, 0x78, 40));
+    }
+    {
+        DemoAssets demo("win_video");
+        const auto script =
+            demo.write("video.txt", kOpen + kYes + "seconds 1.5\nexpect timescale 0\n");
+        const auto shot = demo.dir / "screenshot_video_card.png";
+        ASSERT_EQ(
+            runWindowed(demo, "--script " + script.string() + " --screenshot " + shot.string()), 0)
+            << demo.output();
+        const Shot img = load(shot);
+        ASSERT_EQ(img.w, 1280);
+        keep(shot);
+        // The full-window card covers the menu to every corner.
+        for (auto [x, y] : {std::pair{5, 5}, std::pair{1274, 5}, std::pair{5, 714},
+                            std::pair{1274, 714}, std::pair{640, 600}})
+            EXPECT_TRUE(near(img.at(x, y), 15, 18, 31, 12))
+                << x << "," << y << ": " << int(img.at(x, y)[0]) << "," << int(img.at(x, y)[1])
+                << "," << int(img.at(x, y)[2]);
+        // Somewhere in its upper part, the progress bar's fill (ImGui's default histogram colour).
+        int fill = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 1280; x += 2) fill += near(img.at(x, y), 230, 179, 0, 30);
+        EXPECT_GT(fill, 200);
+    }
+}
