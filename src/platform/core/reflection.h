@@ -43,6 +43,9 @@ struct TypeInfo {
     std::function<std::shared_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::map<std::string, Operation, std::less<>> operations;
+    // False when the type overrides none of onStart, onUpdate and onLateUpdate: the frame's
+    // passes then skip it (most components only react to events or hold data).
+    bool ticks = true;
 
     const FieldInfo* field(std::string_view n) const;
     const Operation* operation(std::string_view n) const;
@@ -146,6 +149,9 @@ public:
         info->cppType = typeid(T);
         if constexpr (std::is_default_constructible_v<T>)
             info->create = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+        info->ticks = !(std::is_same_v<decltype(&T::onStart), void (Component::*)()> &&
+                        std::is_same_v<decltype(&T::onUpdate), void (Component::*)()> &&
+                        std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>);
         TypeBuilder<T> builder(*info);
         if constexpr (requires { T::reflect(builder); }) T::reflect(builder);
         return insert(std::move(info));

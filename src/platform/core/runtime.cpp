@@ -120,11 +120,12 @@ void Runtime::componentPass(std::size_t count, Visit visit) {
     // destroy them (they are skipped from then on).
     for (std::size_t i = 0; i < count && i < objects_.size(); ++i) {
         SceneObject& o = *objects_[i];
+        if (o.tickers_ == 0) continue;
         const std::size_t n = o.components_.size();
         for (std::size_t k = 0; k < n; ++k) {
             if (o.isDestroyed() || !o.activeInHierarchy()) break;
             Component& c = *o.components_[k];
-            if (c.isDestroyed() || !c.enabled_) continue;
+            if (c.isDestroyed() || !c.enabled_ || (c.type_ && !c.type_->ticks)) continue;
             visit(c);
         }
     }

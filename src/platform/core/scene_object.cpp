@@ -143,6 +143,7 @@ Component& SceneObject::attach(std::shared_ptr<Component> component, const TypeI
 Component& SceneObject::attachTyped(std::shared_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
+    if (!c.type_ || c.type_->ticks) ++tickers_;
     components_.push_back(std::move(component));
     if (isDestroyed()) {
         c.markDestroyed();

@@ -123,6 +123,7 @@ private:
     // activeInHierarchy as of the runtime's activation epoch (bumped by every activation change).
     mutable std::uint64_t activeEpoch_ = 0;
     mutable bool activeCached_ = false;
+    int tickers_ = 0;  // components the frame's passes must visit (see TypeInfo::ticks)
 };
 
 template <class T>
