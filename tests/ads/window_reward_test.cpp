@@ -8,35 +8,17 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
 
 #include "demo_assets.h"
 
+#include "support/screenshot.h"
+
 namespace fs = std::filesystem;
+using testing_support::loadScreenshot;
 using ads_test::DemoAssets;
 
 namespace {
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    // Origin top left, as the PNG stores it.
-    const unsigned char* at(int x, int y) const {
-        return &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
-    }
-};
-
-Shot load(const fs::path& p) {
-    Shot s;
-    int n = 0;
-    unsigned char* data = stbi_load(p.c_str(), &s.w, &s.h, &n, 3);
-    if (!data) return s;
-    s.rgb.assign(data, data + static_cast<std::size_t>(s.w) * s.h * 3);
-    stbi_image_free(data);
-    return s;
-}
 
 bool near(const unsigned char* p, int r, int g, int b, int tol = 14) {
     return std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
@@ -81,7 +63,7 @@ TEST(AdsWindow, RewardDialogThenVideoToTheEndGrantsTheRewardAndResumes) {
         ASSERT_EQ(
             runWindowed(demo, "--script " + script.string() + " --screenshot " + shot.string()), 0)
             << demo.output();
-        const Shot img = load(shot);
+        const testing_support::Screenshot img = loadScreenshot(shot);
         ASSERT_EQ(img.w, 1280);
         keep(shot);
         // The dialog's box in the middle, the dimmed menu around it (darker than its #24506B).
@@ -102,7 +84,7 @@ TEST(AdsWindow, RewardDialogThenVideoToTheEndGrantsTheRewardAndResumes) {
         ASSERT_EQ(
             runWindowed(demo, "--script " + script.string() + " --screenshot " + shot.string()), 0)
             << demo.output();
-        const Shot img = load(shot);
+        const testing_support::Screenshot img = loadScreenshot(shot);
         ASSERT_EQ(img.w, 1280);
         keep(shot);
         // The full-window card covers the menu to every corner.

@@ -8,30 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
+
+#include "support/screenshot.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-struct Image {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    // Pixel with the origin at the top left, as the PNG stores it.
-    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * w + x) * 3]; }
-};
-
-Image load(const fs::path& p) {
-    Image img;
-    int n = 0;
-    unsigned char* data = stbi_load(p.c_str(), &img.w, &img.h, &n, 3);
-    if (!data) return img;
-    img.rgb.assign(data, data + static_cast<std::size_t>(img.w) * img.h * 3);
-    stbi_image_free(data);
-    return img;
-}
-}  // namespace
+using testing_support::loadScreenshot;
 
 TEST(GameWindow, ScreenshotShowsTableBallAndScores) {
     const fs::path dir = fs::temp_directory_path() / ("tt_window_" + std::to_string(::getpid()));
@@ -47,7 +28,7 @@ TEST(GameWindow, ScreenshotShowsTableBallAndScores) {
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     if (status == 77) GTEST_SKIP() << "no display and no xvfb-run";
     ASSERT_EQ(status, 0) << "see " << (dir / "out.txt");
-    const Image img = load(shot);
+    const testing_support::Screenshot img = loadScreenshot(shot);
     ASSERT_EQ(img.w, 1280);
     ASSERT_EQ(img.h, 720);
 

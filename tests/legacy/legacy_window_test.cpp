@@ -2,7 +2,6 @@
 // writes the crop of the scene's texture through the GPU read-back, and a screenshot shows the
 // table, the ball at its serving spot and the score bar.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,27 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "support/screenshot.h"
+
 namespace fs = std::filesystem;
-
-namespace {
-struct Image {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const {
-        return &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
-    }
-};
-
-Image load(const fs::path& p) {
-    Image img;
-    int n = 0;
-    unsigned char* data = stbi_load(p.c_str(), &img.w, &img.h, &n, 3);
-    if (!data) return img;
-    img.rgb.assign(data, data + static_cast<std::size_t>(img.w) * img.h * 3);
-    stbi_image_free(data);
-    return img;
-}
-}  // namespace
+using testing_support::loadScreenshot;
 
 TEST(LegacyWindow, SceneIsDrawnAndTheAKeyWritesTheCrop) {
     const fs::path dir =
@@ -53,8 +35,8 @@ TEST(LegacyWindow, SceneIsDrawnAndTheAKeyWritesTheCrop) {
     ASSERT_EQ(status, 0) << "see " << (dir / "out.txt");
 
     // The crop: the centred 256 x 256 of the 256 x 512 table texture, from y 128 up.
-    const Image crop = load(dir / "data/RozedOzarav/Texture/NewScreen.png");
-    const Image source = load(fs::path(TT_SOURCE_DIR) / "assets/textures/table_0.png");
+    const testing_support::Screenshot crop = loadScreenshot(dir / "data/RozedOzarav/Texture/NewScreen.png");
+    const testing_support::Screenshot source = loadScreenshot(fs::path(TT_SOURCE_DIR) / "assets/textures/table_0.png");
     ASSERT_EQ(source.w, 256);
     ASSERT_EQ(crop.w, 256);
     ASSERT_EQ(crop.h, 256);
@@ -64,7 +46,7 @@ TEST(LegacyWindow, SceneIsDrawnAndTheAKeyWritesTheCrop) {
             differ += std::memcmp(crop.at(x, y), source.at(x, y + 128), 3) != 0;
     EXPECT_EQ(differ, 0);
 
-    const Image img = load(shot);
+    const testing_support::Screenshot img = loadScreenshot(shot);
     ASSERT_EQ(img.w, 1280);
     ASSERT_EQ(img.h, 720);
     // The table top beyond the net, right of the centre line: the blue table look.
