@@ -15,6 +15,7 @@
 #include "match/autoplay_player.h"
 #include "match/game_manager.h"
 #include "match/register.h"
+#include "menu/preferences.h"
 #include "legacy/register.h"
 #include "util/register.h"
 #include "platform/render/particle_quads.h"
@@ -101,7 +102,12 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
 
     const std::filesystem::path dataDir =
         options.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(options.dataDir);
-    rt.setService(std::make_shared<engine::KeyValueStore>(dataDir));
+    auto& store = rt.setService(std::make_shared<engine::KeyValueStore>(dataDir));
+    // The saved preferences are the store's one user; they let go of it before the runtime ends.
+    Preferences::attach(&store);
+    struct Detach {
+        ~Detach() { Preferences::attach(nullptr); }
+    } detachPreferences;
     engine::PhysicsWorld::install(rt);
     engine::AudioSystem::install(rt, headless ? nullptr : engine::openDeviceAudio());
     GameManager::Instance().Dificullity = options.difficulty;

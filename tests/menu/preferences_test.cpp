@@ -96,9 +96,9 @@ class PreferencesTest : public ::testing::Test {
 
     // As the app does at start: a new store on the data folder, attached to the preferences.
     void restart() {
-        Preferences::attach(nullptr);
-        store_ = std::make_unique<engine::KeyValueStore>(dir_);
-        Preferences::attach(store_.get());
+        auto store = std::make_unique<engine::KeyValueStore>(dir_);
+        Preferences::attach(store.get());
+        store_ = std::move(store);
     }
 
     // What is on disk, parsed from the file itself (a second store cannot list its keys).
@@ -185,7 +185,6 @@ TEST_F(PreferencesTest, RestartKeepsTheLastSavedValues) {
     prefs.SelectTable(2);
     prefs.Level(4);
 
-    // Values changed without a store after this point must not survive: the file is the truth.
     restart();
     EXPECT_EQ(prefs.Coins(), 700);
     EXPECT_EQ(prefs.BuyTable3(), 1);
@@ -223,9 +222,13 @@ TEST_F(PreferencesTest, EditedSaveFileValuesArePassedThroughUnchanged) {
 }
 
 TEST_F(PreferencesTest, WithoutAStoreValuesLiveInMemoryAndTheLackIsReportedOnce) {
-    Preferences::attach(nullptr);
     Preferences& prefs = Preferences::Instance();
-    expectDefaults(prefs);
+    prefs.SelectTable(3);
+    Preferences::attach(nullptr);
+    EXPECT_EQ(prefs.SelectTable(), 3) << "detaching keeps what is in memory";
+    EXPECT_TRUE(reports_.empty());
+    fs::remove_all(dir_);
+
     prefs.Coins(50);
     prefs.Level(2);
     EXPECT_EQ(prefs.Coins(), 50);
@@ -238,6 +241,7 @@ TEST_F(PreferencesTest, WithoutAStoreValuesLiveInMemoryAndTheLackIsReportedOnce)
 
     // Attaching a store later loads from it and saves go there again.
     Preferences::attach(store_.get());
+    EXPECT_EQ(prefs.SelectTable(), 3) << "the store still holds the value saved before";
     prefs.Coins(8);
     EXPECT_EQ(engine::KeyValueStore(dir_).get("coins"), 8);
     EXPECT_EQ(reports_.size(), 1u);
