@@ -22,7 +22,7 @@ private:
     engine::GlRenderer& renderer_;
     std::array<double, kWindow> samples_{};
     int count_ = 0;
-    int settle_ = 0;  // frames to wait after a change before judging again
+    int settle_ = 90;  // frames to wait before judging (start-up, then after each change)
 };
 
 }  // namespace app
