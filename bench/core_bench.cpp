@@ -8,7 +8,7 @@ namespace {
 using namespace engine;
 
 class Spinner : public Component {
-public:
+  public:
     float angle = 0;
     void onUpdate() override { angle += runtime().time().deltaTime; }
 };

@@ -40,6 +40,11 @@ void BM_WholeHeadlessMatch(benchmark::State& state) {
     state.counters["game_s_per_match"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["times_real_time"] = gameSeconds / wallSeconds;
 }
-BENCHMARK(BM_WholeHeadlessMatch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WholeHeadlessMatch)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

@@ -20,8 +20,10 @@ void AdaptiveResolution::frameDone(double workMs, double budgetMs) {
     const double p80 = sorted[kWindow * 8 / 10];
     const float scale = renderer_.renderScale();
     float next = scale;
-    if (p80 > budgetMs * 0.85 && scale > 0.5f) next = std::max(0.5f, scale - 0.125f);
-    else if (p80 < budgetMs * 0.5 && scale < 1.0f) next = std::min(1.0f, scale + 0.125f);
+    if (p80 > budgetMs * 0.85 && scale > 0.5f)
+        next = std::max(0.5f, scale - 0.125f);
+    else if (p80 < budgetMs * 0.5 && scale < 1.0f)
+        next = std::min(1.0f, scale + 0.125f);
     if (next != scale) {
         renderer_.setRenderScale(next);
         settle_ = 20;

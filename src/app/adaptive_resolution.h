@@ -12,12 +12,12 @@ class GlRenderer;
 namespace app {
 
 class AdaptiveResolution {
-public:
+  public:
     explicit AdaptiveResolution(engine::GlRenderer& renderer) : renderer_(renderer) {}
     // After every frame: that frame's work in milliseconds and the budget of one frame.
     void frameDone(double workMs, double budgetMs);
 
-private:
+  private:
     static constexpr int kWindow = 30;
     engine::GlRenderer& renderer_;
     std::array<double, kWindow> samples_{};

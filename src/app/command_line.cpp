@@ -24,7 +24,8 @@ bool parseDouble(const std::string& s, double& out) {
 
 std::string usage() {
     return "usage: tabletennis [options]\n"
-           "  --headless          no window, no sound; fixed 1/60 s frames as fast as the CPU allows\n"
+           "  --headless          no window, no sound; fixed 1/60 s frames as fast as the CPU "
+           "allows\n"
            "  --scene NAME        start in this scene instead of the main menu\n"
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of (unscaled) game time\n"
@@ -33,13 +34,17 @@ std::string usage() {
            "  --seed N            seed of the game's random draws (default 1)\n"
            "  --size WxH          window size in pixels (default 1280x720)\n"
            "  --autoplay          the computer plays the player's paddle too\n"
-           "  --matches N         play N matches (with --autoplay), reloading the match after each\n"
+           "  --matches N         play N matches (with --autoplay), reloading the match after "
+           "each\n"
            "  --difficulty D      the computer's difficulty: 0, 1 or 2 (default 0)\n"
            "  --report FILE       write the statistics of --matches as JSON\n"
-           "  --screenshot FILE   write the frame after --frames N (or the script) as PNG and exit\n"
+           "  --screenshot FILE   write the frame after --frames N (or the script) as PNG and "
+           "exit\n"
            "  --stats FILE        write frame-time, memory and start-up figures as JSON at exit\n"
-           "  --channel NAME      the host's store channel: TUKA, ZU or DREX (else $TABLETENNIS_CHANNEL)\n"
-           "  --host-log FILE     write every call that reaches the advertisement host, one a line\n"
+           "  --channel NAME      the host's store channel: TUKA, ZU or DREX (else "
+           "$TABLETENNIS_CHANNEL)\n"
+           "  --host-log FILE     write every call that reaches the advertisement host, one a "
+           "line\n"
            "  --ads-auto R        how the headless host answers a rewarded video: reward or fail\n"
            "  --help              show this and exit\n"
            "exit status: 0 done, 2 bad command line, 3 a script's expect failed, 1 other errors\n";
@@ -58,14 +63,16 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         {"--frames",
          [&](const std::string& v) -> std::string {
              long long n = 0;
-             if (!parseInt(v, n) || n < 0) return "--frames needs a whole number of 0 or more, not \"" + v + "\"";
+             if (!parseInt(v, n) || n < 0)
+                 return "--frames needs a whole number of 0 or more, not \"" + v + "\"";
              o.frames = n;
              return "";
          }},
         {"--seconds",
          [&](const std::string& v) -> std::string {
              double s = 0;
-             if (!parseDouble(v, s) || s < 0) return "--seconds needs a number of 0 or more, not \"" + v + "\"";
+             if (!parseDouble(v, s) || s < 0)
+                 return "--seconds needs a number of 0 or more, not \"" + v + "\"";
              o.seconds = s;
              return "";
          }},
@@ -82,21 +89,24 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         {"--seed",
          [&](const std::string& v) -> std::string {
              long long n = 0;
-             if (!parseInt(v, n) || n < 0) return "--seed needs a whole number of 0 or more, not \"" + v + "\"";
+             if (!parseInt(v, n) || n < 0)
+                 return "--seed needs a whole number of 0 or more, not \"" + v + "\"";
              o.seed = static_cast<std::uint64_t>(n);
              return "";
          }},
         {"--matches",
          [&](const std::string& v) -> std::string {
              long long n = 0;
-             if (!parseInt(v, n) || n < 1 || n > 1000000) return "--matches needs a whole number of 1 or more, not \"" + v + "\"";
+             if (!parseInt(v, n) || n < 1 || n > 1000000)
+                 return "--matches needs a whole number of 1 or more, not \"" + v + "\"";
              o.matches = static_cast<int>(n);
              return "";
          }},
         {"--difficulty",
          [&](const std::string& v) -> std::string {
              long long n = 0;
-             if (!parseInt(v, n) || n < 0 || n > 2) return "--difficulty needs 0, 1 or 2, not \"" + v + "\"";
+             if (!parseInt(v, n) || n < 0 || n > 2)
+                 return "--difficulty needs 0, 1 or 2, not \"" + v + "\"";
              o.difficulty = static_cast<int>(n);
              return "";
          }},
@@ -117,7 +127,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          }},
         {"--channel",
          [&](const std::string& v) -> std::string {
-             if (v != "TUKA" && v != "ZU" && v != "DREX") return "--channel needs TUKA, ZU or DREX, not \"" + v + "\"";
+             if (v != "TUKA" && v != "ZU" && v != "DREX")
+                 return "--channel needs TUKA, ZU or DREX, not \"" + v + "\"";
              o.channel = v;
              return "";
          }},
@@ -128,7 +139,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          }},
         {"--ads-auto",
          [&](const std::string& v) -> std::string {
-             if (v != "reward" && v != "fail") return "--ads-auto needs reward or fail, not \"" + v + "\"";
+             if (v != "reward" && v != "fail")
+                 return "--ads-auto needs reward or fail, not \"" + v + "\"";
              o.adsAutoReward = v == "reward";
              return "";
          }},
@@ -137,8 +149,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              const auto x = v.find('x');
              long long w = 0;
              long long h = 0;
-             if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
-                 w < 1 || h < 1 || w > 16384 || h > 16384)
+             if (x == std::string::npos || !parseInt(v.substr(0, x), w) ||
+                 !parseInt(v.substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384)
                  return "--size needs WIDTHxHEIGHT in pixels, each 1 to 16384, not \"" + v + "\"";
              o.width = static_cast<int>(w);
              o.height = static_cast<int>(h);
@@ -179,9 +191,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             return r;
         }
     }
-    if (o.matches && !o.autoplay) r.error = "--matches needs --autoplay (someone has to play the near paddle)";
+    if (o.matches && !o.autoplay)
+        r.error = "--matches needs --autoplay (someone has to play the near paddle)";
     if (!o.report.empty() && !o.matches) r.error = "--report needs --matches";
-    if (!o.screenshot.empty() && o.headless) r.error = "--screenshot needs the window (drop --headless)";
+    if (!o.screenshot.empty() && o.headless)
+        r.error = "--screenshot needs the window (drop --headless)";
     return r;
 }
 

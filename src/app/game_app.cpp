@@ -1,47 +1,47 @@
 #include "app/game_app.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <memory>
-#include <unistd.h>
-
 #include <fstream>
+#include <memory>
 
 #include "ads/register.h"
 #include "app/adaptive_resolution.h"
 #include "app/match_harness.h"
+#include "app/run_stats.h"
 #include "career/level_manager.h"
+#include "legacy/register.h"
 #include "match/autoplay_player.h"
 #include "match/game_manager.h"
 #include "match/register.h"
 #include "menu/preferences.h"
-#include "legacy/register.h"
-#include "util/register.h"
-#include "platform/render/particle_quads.h"
-#include "app/run_stats.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_audio_backend.h"
-#include "platform/render/camera.h"
-#include "platform/render/diagnostics_overlay.h"
-#include "platform/render/gl_renderer.h"
-#include "platform/render/gl_textures.h"
-#include "platform/render/render_world.h"
-#include "platform/render/window.h"
-#include "platform/ui/ui_renderer.h"
-#include "platform/ui/ui_system.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/host/desktop_host.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/physics_world.h"
-#include "platform/ui/text.h"
 #include "platform/input/input.h"
 #include "platform/input/input_stage.h"
 #include "platform/input/script.h"
 #include "platform/input/script_source.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/camera.h"
+#include "platform/render/diagnostics_overlay.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/gl_textures.h"
+#include "platform/render/particle_quads.h"
+#include "platform/render/render_world.h"
+#include "platform/render/window.h"
 #include "platform/storage/key_value_store.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_renderer.h"
+#include "platform/ui/ui_system.h"
+#include "util/register.h"
 
 namespace app {
 namespace {
@@ -53,7 +53,7 @@ constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
 // With --autoplay, every scene's autoplay player is switched on as the scene arrives.
 class AutoplaySwitch : public engine::FrameStage {
-public:
+  public:
     void sceneLoaded(engine::Runtime& rt) override {
         for (const auto& o : rt.objects())
             for (const auto& c : o->components())
@@ -116,7 +116,8 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     if (options.autoplay) rt.addStage(&autoplaySwitch);
     std::unique_ptr<MatchHarness> harness;
     if (options.matches) {
-        harness = std::make_unique<MatchHarness>(*options.matches, options.difficulty, options.seed);
+        harness =
+            std::make_unique<MatchHarness>(*options.matches, options.difficulty, options.seed);
         rt.addStage(harness.get());
     }
 
@@ -143,7 +144,10 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     engine::host::installHost(rt);
     // The host goes before the runtime: a router's last calls still find it, none come later.
     struct HostReset {
-        ~HostReset() { engine::host::setBridge(nullptr); engine::host::clearPending(); }
+        ~HostReset() {
+            engine::host::setBridge(nullptr);
+            engine::host::clearPending();
+        }
     } hostReset;
 
     // The window, its renderer and its ImGui layers (none of it headless).
@@ -159,8 +163,10 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
         wo.height = options.height;
         std::string error;
         if (!window->open(wo, error)) {
-            std::fprintf(stderr, "tabletennis: cannot open the window: %s (use --headless without a display)\n",
-                         error.c_str());
+            std::fprintf(
+                stderr,
+                "tabletennis: cannot open the window: %s (use --headless without a display)\n",
+                error.c_str());
             return 1;
         }
         renderer = std::make_unique<engine::GlRenderer>(window->textures());
@@ -171,8 +177,10 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
         window->attach(rt, inputStage, renderer.get());
         adaptive = std::make_unique<AdaptiveResolution>(*renderer);
         engine::Window* w = window.get();
-        uiRenderer = std::make_unique<engine::UiRenderer>(engine::UiRenderer::Options{
-            .textureId = [w](const engine::TextureRef& t) { return static_cast<ImTextureID>(w->textures().imguiId(t)); }});
+        uiRenderer = std::make_unique<engine::UiRenderer>(
+            engine::UiRenderer::Options{.textureId = [w](const engine::TextureRef& t) {
+                return static_cast<ImTextureID>(w->textures().imguiId(t));
+            }});
         window->addImGuiLayer(uiRenderer.get());
         window->addImGuiLayer(&overlay);
         window->addImGuiLayer(desktopHost.get());  // last: the advertisement cards cover the game
@@ -207,14 +215,16 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
         if (options.frames && frames >= *options.frames) break;
         if (options.seconds && rt.time().unscaledTime + 1e-9 >= *options.seconds) break;
         const auto start = std::chrono::steady_clock::now();
-        const float real = headless ? kHeadlessFrame
-                                    : static_cast<float>(std::chrono::duration<double>(start - last).count());
+        const float real =
+            headless ? kHeadlessFrame
+                     : static_cast<float>(std::chrono::duration<double>(start - last).count());
         last = start;
         rt.frame(frames == 0 && !headless ? 1.0f / 60.0f : real);
         ++frames;
         // A run with a script and no limit lasts as long as the script (a window stays open).
         const bool scriptDone = script && !limited && script->finished();
-        const bool lastFrame = (options.frames && frames >= *options.frames) || (scriptDone && (headless || shooting));
+        const bool lastFrame =
+            (options.frames && frames >= *options.frames) || (scriptDone && (headless || shooting));
         if (window) {
             if (shooting && lastFrame) {
                 std::string error;
@@ -225,10 +235,13 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
             }
             window->present();
         }
-        const double workMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double workMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         stats.addFrame(workMs);
         overlay.addWorkSample(workMs);
-        if (adaptive && rt.time().targetFrameRate > 0) adaptive->frameDone(workMs, 1000.0 / rt.time().targetFrameRate);
+        if (adaptive && rt.time().targetFrameRate > 0)
+            adaptive->frameDone(workMs, 1000.0 / rt.time().targetFrameRate);
         if (frames == 1) stats.firstFrameDone();
         if (scriptDone && (headless || shooting)) break;
         if (harness && harness->done()) break;
@@ -254,7 +267,8 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
             std::ofstream out(options.report);
             out << report.toJson() << "\n";
             if (!out) {
-                std::fprintf(stderr, "tabletennis: cannot write the report %s\n", options.report.c_str());
+                std::fprintf(stderr, "tabletennis: cannot write the report %s\n",
+                             options.report.c_str());
                 return 1;
             }
         }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
 #include <nlohmann/json.hpp>
 
 #include "career/level_manager.h"
@@ -18,7 +17,7 @@ namespace {
 
 // Forwards the ball's contacts to the harness.
 class BallObserver : public engine::Component {
-public:
+  public:
     MatchHarness* harness = nullptr;
     void onCollisionBegin(const engine::Collision& c) override;
 };
@@ -70,12 +69,13 @@ std::string MatchReport::summary() const {
     char line[512];
     std::snprintf(line, sizeof line,
                   "matches %d (difficulty %d, seed %llu): player %d, computer %d, unfinished %d; "
-                  "points %d-%d; rallies %d (stuck %d), strokes/rally %.2f (max %d); serves in %.1f%%/%.1f%%; "
+                  "points %d-%d; rallies %d (stuck %d), strokes/rally %.2f (max %d); serves in "
+                  "%.1f%%/%.1f%%; "
                   "strokes in %.1f%%/%.1f%%; net faults %d; %.0f s of play in %.2f s",
-                  matches, difficulty, static_cast<unsigned long long>(seed), playerWins, computerWins,
-                  unfinished, playerPoints, computerPoints, rallies, stuckRallies, rallyStrokesMean,
-                  rallyStrokesMax, pct(playerServes), pct(computerServes), pct(playerStrokes),
-                  pct(computerStrokes), netFaults, gameSeconds, wallSeconds);
+                  matches, difficulty, static_cast<unsigned long long>(seed), playerWins,
+                  computerWins, unfinished, playerPoints, computerPoints, rallies, stuckRallies,
+                  rallyStrokesMean, rallyStrokesMax, pct(playerServes), pct(computerServes),
+                  pct(playerStrokes), pct(computerStrokes), netFaults, gameSeconds, wallSeconds);
     return line;
 }
 
@@ -128,8 +128,10 @@ void MatchHarness::newShot(Side side, bool serve) {
 void MatchHarness::resolveShot(bool in) {
     if (!shot_.active) return;
     if (in) {
-        ShotTally& t = shot_.serve ? (shot_.side == Side::Player ? report_.playerServes : report_.computerServes)
-                                   : (shot_.side == Side::Player ? report_.playerStrokes : report_.computerStrokes);
+        ShotTally& t =
+            shot_.serve
+                ? (shot_.side == Side::Player ? report_.playerServes : report_.computerServes)
+                : (shot_.side == Side::Player ? report_.playerStrokes : report_.computerStrokes);
         t.in += 1;
     }
     shot_.active = false;
@@ -138,7 +140,8 @@ void MatchHarness::resolveShot(bool in) {
 void MatchHarness::syncShots() {
     if (human_) {
         while (seenHumanServes_ < human_->serves()) ++seenHumanServes_, newShot(Side::Player, true);
-        while (seenHumanStrokes_ < human_->strokes()) ++seenHumanStrokes_, newShot(Side::Player, false);
+        while (seenHumanStrokes_ < human_->strokes())
+            ++seenHumanStrokes_, newShot(Side::Player, false);
     }
     if (ai_) {
         while (seenAiServes_ < ai_->serves()) ++seenAiServes_, newShot(Side::Computer, true);
@@ -150,9 +153,10 @@ void MatchHarness::contact(const engine::SceneObject& other) {
     syncShots();
     if (trace_ && ball_) {
         const auto p = ball_->transform().position();
-        std::fprintf(stderr, "contact %-14s ball (%.2f %.2f %.2f) ground %d status %s hitDirection %.2f\n",
-                     other.name().c_str(), p.x, p.y, p.z, ball_->groundCount, ball_->batStatus.c_str(),
-                     ai_ ? ai_->hitDirection : 0.0f);
+        std::fprintf(stderr,
+                     "contact %-14s ball (%.2f %.2f %.2f) ground %d status %s hitDirection %.2f\n",
+                     other.name().c_str(), p.x, p.y, p.z, ball_->groundCount,
+                     ball_->batStatus.c_str(), ai_ ? ai_->hitDirection : 0.0f);
     }
     const bool user = other.name() == "UserSideTable";
     const bool aiSide = other.name() == "AiSideTable";
@@ -198,8 +202,10 @@ void MatchHarness::draw(engine::Runtime& rt) {
         const auto b = ball_->transform().position();
         const auto a = ai_ ? ai_->transform().position() : engine::Vec3(0.0f);
         const auto h = human_ ? human_->transform().position() : engine::Vec3(0.0f);
-        std::fprintf(stderr, "t %.2f ball (%.2f %.2f %.2f) ai (%.2f %.2f %.2f) move %d human (%.2f %.2f %.2f)\n",
-                     rt.time().time, b.x, b.y, b.z, a.x, a.y, a.z, AI_Player::move ? 1 : 0, h.x, h.y, h.z);
+        std::fprintf(
+            stderr,
+            "t %.2f ball (%.2f %.2f %.2f) ai (%.2f %.2f %.2f) move %d human (%.2f %.2f %.2f)\n",
+            rt.time().time, b.x, b.y, b.z, a.x, a.y, a.z, AI_Player::move ? 1 : 0, h.x, h.y, h.z);
     }
     if (net_ && net_->faults() > seenFaults_) {
         report_.netFaults += net_->faults() - seenFaults_;
@@ -216,9 +222,11 @@ void MatchHarness::draw(engine::Runtime& rt) {
         report_.stuckRallies += 1;
         if (trace_) {
             const auto b = ball_->transform().position();
-            std::fprintf(stderr, "stuck at t %.1f: ball (%.2f %.2f %.2f) serve phase %d ground %d move %d rally strokes %d\n",
-                         rt.time().time, b.x, b.y, b.z, ball_->inServePhase() ? 1 : 0, ball_->groundCount,
-                         AI_Player::move ? 1 : 0, rallyStrokes_);
+            std::fprintf(stderr,
+                         "stuck at t %.1f: ball (%.2f %.2f %.2f) serve phase %d ground %d move %d "
+                         "rally strokes %d\n",
+                         rt.time().time, b.x, b.y, b.z, ball_->inServePhase() ? 1 : 0,
+                         ball_->groundCount, AI_Player::move ? 1 : 0, rallyStrokes_);
         }
         rallyStart_ = rt.time().time;
         ball_->Reset();
@@ -231,8 +239,10 @@ MatchReport MatchHarness::finish(engine::Runtime&) {
     MatchReport r = report_;
     if (!done_ && ball_) r.unfinished = std::max(0, target_ - r.matches);
     const int rallies = std::max(1, r.rallies);
-    r.rallyStrokesMean = static_cast<double>(strokesInRallies_ + (rallyOpen_ ? rallyStrokes_ : 0)) / rallies;
-    r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    r.rallyStrokesMean =
+        static_cast<double>(strokesInRallies_ + (rallyOpen_ ? rallyStrokes_ : 0)) / rallies;
+    r.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     r.matches = target_;
     return r;
 }

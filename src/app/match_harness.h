@@ -46,7 +46,7 @@ struct MatchReport {
 };
 
 class MatchHarness : public engine::FrameStage {
-public:
+  public:
     // Plays `matches` matches; a rally undecided after `stuckSeconds` of game time is ended.
     MatchHarness(int matches, int difficulty, std::uint64_t seed, float stuckSeconds = 30.0f);
 
@@ -59,7 +59,7 @@ public:
     // Counts what is still under way as unfinished and fills the timing figures.
     MatchReport finish(engine::Runtime& runtime);
 
-private:
+  private:
     enum class Side { Player, Computer };
     struct Shot {
         bool active = false;

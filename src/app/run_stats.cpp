@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 namespace app {
@@ -12,7 +11,8 @@ namespace {
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
-    const std::size_t at = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    const std::size_t at = std::min(
+        v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
     return v[at];
 }
 }  // namespace
@@ -31,11 +31,14 @@ void RunStats::firstFrameDone() {
 std::string RunStats::toJson() const {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const double cpuMs = (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0) +
-                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    const double cpuMs =
+        (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     const double frames = static_cast<double>(frameMs_.size());
     const double wallS =
-        haveFirst_ ? std::chrono::duration<double>(std::chrono::steady_clock::now() - firstFrameAt_).count() : 0.0;
+        haveFirst_ ? std::chrono::duration<double>(std::chrono::steady_clock::now() - firstFrameAt_)
+                         .count()
+                   : 0.0;
     nlohmann::json j = {
         {"frames", frameMs_.size()},
         // Frames shown per second of wall time since the first frame.

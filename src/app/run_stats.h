@@ -9,9 +9,11 @@
 namespace app {
 
 class RunStats {
-public:
+  public:
     // `launch` is when the process started its work (main's first line).
-    explicit RunStats(std::chrono::steady_clock::time_point launch) : launch_(launch) { frameMs_.reserve(1 << 16); }
+    explicit RunStats(std::chrono::steady_clock::time_point launch) : launch_(launch) {
+        frameMs_.reserve(1 << 16);
+    }
     // One frame's work, input to present, without the wait for the frame-rate cap.
     void addFrame(double workMs);
     // The first frame has been drawn (or, headless, run).
@@ -19,7 +21,7 @@ public:
     std::string toJson() const;
     bool write(const std::filesystem::path& file, std::string& error) const;
 
-private:
+  private:
     std::chrono::steady_clock::time_point launch_;
     std::chrono::steady_clock::time_point firstFrameAt_{};
     bool haveFirst_ = false;

@@ -13,7 +13,8 @@ void LevelManager::OnLevelCheck() {
     const bool loose = GameManager::Instance().isLoose();
     if (Objectives > 0 && !loose) return;
     // The clip follows the objectives, the outcome follows the game state.
-    if (FXAudioSource) FXAudioSource->playOneShot(Objectives <= 0 ? LevelCompleteSFX : LevelFailedSFX, 1.0f);
+    if (FXAudioSource)
+        FXAudioSource->playOneShot(Objectives <= 0 ? LevelCompleteSFX : LevelFailedSFX, 1.0f);
     decided_ = true;
     lost_ = loose;
 }
@@ -34,4 +35,6 @@ void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
     t.op("HitSound", &LevelManager::HitSound);
 }
 
-void registerCareerComponents() { engine::TypeRegistry::instance().add<LevelManager>("LevelManager"); }
+void registerCareerComponents() {
+    engine::TypeRegistry::instance().add<LevelManager>("LevelManager");
+}

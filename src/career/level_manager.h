@@ -7,7 +7,7 @@
 #include "platform/core/reflection.h"
 
 class LevelManager : public engine::Component {
-public:
+  public:
     int Objectives = 1;
     float LevelTime = 0.0f;
     engine::Ref<engine::AudioSource> FXAudioSource;
@@ -28,7 +28,7 @@ public:
 
     static void reflect(engine::TypeBuilder<LevelManager>& t);
 
-private:
+  private:
     bool decided_ = false;
     bool lost_ = false;
 };

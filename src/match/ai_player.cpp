@@ -47,7 +47,8 @@ void AI_Player::onUpdate() {
     const Vec3 e = transform().eulerAngles();
     const float roll = -10.0f * p.x;
     // Only a real change moves the paddle's body (and wakes the physics for it).
-    if (std::abs(std::remainder(e.z - roll, 360.0f)) > 1e-3f) transform().setEulerAngles({e.x, e.y, roll});
+    if (std::abs(std::remainder(e.z - roll, 360.0f)) > 1e-3f)
+        transform().setEulerAngles({e.x, e.y, roll});
     if (move && p.y >= kFloor && p.x > -kReach && p.x < kReach && ball) {
         const Vec3 b = ball->transform().position();
         const float h = b.z >= 0.0f ? b.y + 0.2f : p.y;

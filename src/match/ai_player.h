@@ -10,7 +10,7 @@
 class GameController;
 
 class AI_Player : public engine::Component {
-public:
+  public:
     bool pro_mode = false;
     engine::Ref<GameController> gc_;
     float batSpeed = 8.0f;
@@ -46,7 +46,7 @@ public:
 
     static void reflect(engine::TypeBuilder<AI_Player>& t);
 
-private:
+  private:
     int strokes_ = 0;
     int serves_ = 0;
 };

@@ -26,7 +26,8 @@ AutoplayPlayer::Seen AutoplayPlayer::recall(double delay) const {
     return best;
 }
 
-bool AutoplayPlayer::predictIntercept(const Seen& seen, float paddleY, Vec3& target, float& when) const {
+bool AutoplayPlayer::predictIntercept(const Seen& seen, float paddleY, Vec3& target,
+                                      float& when) const {
     // Follows the flight in small steps under gravity, bouncing on the table, and picks the place
     // within reach where the ball, having landed on our half, is highest while still at paddle
     // height: a ball taken near the top of its bounce clears the net best.
@@ -100,8 +101,9 @@ void AutoplayPlayer::onUpdate() {
 
     const Seen seen = recall(reactionDelay);
     const float paddleY = paddle->transform().position().y;
-    const float speed = std::sqrt(seen.velocity.x * seen.velocity.x + seen.velocity.y * seen.velocity.y +
-                                  seen.velocity.z * seen.velocity.z);
+    const float speed =
+        std::sqrt(seen.velocity.x * seen.velocity.x + seen.velocity.y * seen.velocity.y +
+                  seen.velocity.z * seen.velocity.z);
     const bool resting = speed < 0.01f;
     if (resting) ballsThisRally_ = 0;  // between rallies
 
@@ -143,7 +145,8 @@ void AutoplayPlayer::onUpdate() {
             // Now and then a ball is misread badly: more often the weaker the player, and more
             // often the longer the rally has gone on (the pressure of a long rally).
             ++ballsThisRally_;
-            const float misreadChance = (1.0f - skill) * 0.5f + 0.06f * static_cast<float>(ballsThisRally_);
+            const float misreadChance =
+                (1.0f - skill) * 0.5f + 0.06f * static_cast<float>(ballsThisRally_);
             const bool misread = runtime().random().value() < misreadChance;
             const float side = runtime().random().range(0, 2) == 0 ? -1.0f : 1.0f;
             aimError_ = misread ? side * runtime().random().range(0.5f, 1.0f)

@@ -13,7 +13,7 @@ class RigidBody;
 }
 
 class AutoplayPlayer : public engine::Component {
-public:
+  public:
     engine::Ref<engine::SceneObject> paddle;
     engine::Ref<engine::SceneObject> ball;
     // 0 (clumsy) .. 1 (sharp): sets the reaction delay, the top speed and how well it judges.
@@ -21,7 +21,7 @@ public:
     // Seconds before the paddle reacts to what the ball does.
     float reactionDelay = -1.0f;  // < 0: from skill
     // World units per second the paddle can travel.
-    float topSpeed = -1.0f;       // < 0: from skill
+    float topSpeed = -1.0f;  // < 0: from skill
     // Where the paddle may be put (the drag's reach): depth range and half width.
     float nearZ = -5.2f;
     float farZ = -3.3f;
@@ -42,7 +42,7 @@ public:
 
     static void reflect(engine::TypeBuilder<AutoplayPlayer>& t);
 
-private:
+  private:
     struct Seen {
         engine::Vec3 position{0.0f};
         engine::Vec3 velocity{0.0f};

@@ -16,10 +16,12 @@ void Camera_Follow::onUpdate() {
         const float x = bat->transform().position().x;
         if (x > -kWindow && x < kWindow) {
             const engine::Vec3 p = transform().position();
-            transform().setPosition(engine::lerp(p, engine::Vec3(x, p.y, p.z), runtime().time().deltaTime * speed));
+            transform().setPosition(
+                engine::lerp(p, engine::Vec3(x, p.y, p.z), runtime().time().deltaTime * speed));
         }
     }
-    if (auto* input = runtime().findService<engine::Input>(); input && input->getKeyDown(engine::Key::R))
+    if (auto* input = runtime().findService<engine::Input>();
+        input && input->getKeyDown(engine::Key::R))
         runtime().loadScene("RozedOzarav");
 }
 

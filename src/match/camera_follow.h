@@ -8,7 +8,7 @@
 #include "platform/core/reflection.h"
 
 class Camera_Follow : public engine::Component {
-public:
+  public:
     float speed = 3.0f;
     engine::Ref<engine::SceneObject> bat;
     static std::string userPoints;

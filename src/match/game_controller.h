@@ -10,7 +10,7 @@ class AI_Player;
 class LevelManager;
 
 class GameController : public engine::Component {
-public:
+  public:
     engine::Ref<Human_Player> player_;
     engine::Ref<AI_Player> ai_;
     bool deuce_ = false;
@@ -31,7 +31,7 @@ public:
 
     static void reflect(engine::TypeBuilder<GameController>& t);
 
-private:
+  private:
     int playerPoints() const;
     int aiPoints() const;
     void checkRegular();

@@ -6,16 +6,16 @@
 #include <string>
 
 class GameManager {
-public:
+  public:
     // The single instance, created on first use.
     static GameManager& Instance();
 
-    int CurrentLevel = 1;                    // 1-based level the match scene plays next
-    std::optional<std::string> GameStatus;   // absent, or exactly "Loose"
+    int CurrentLevel = 1;                   // 1-based level the match scene plays next
+    std::optional<std::string> GameStatus;  // absent, or exactly "Loose"
     int SessionStatus = 0;
     int MyFlag = 0;
     int OpponentFlag = 0;
-    int Dificullity = 0;                     // 0 easiest .. 2 hardest
+    int Dificullity = 0;  // 0 easiest .. 2 hardest
     bool isAdShow = false;
     bool isFirstTime = false;
     bool isMenuPress = false;
@@ -25,7 +25,7 @@ public:
     // True when GameStatus holds exactly "Loose".
     bool isLoose() const { return GameStatus && *GameStatus == "Loose"; }
 
-private:
+  private:
     GameManager() = default;
     static GameManager* instance;
 };

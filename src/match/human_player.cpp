@@ -18,7 +18,8 @@ void Human_Player::onCreate() { firstServe = true; }
 void Human_Player::onStart() { points = 0; }
 
 void Human_Player::onUpdate() {
-    if (canMoveWithMouse) lp = engine::lerp(lp, transform().position(), runtime().time().deltaTime * 5.0f);
+    if (canMoveWithMouse)
+        lp = engine::lerp(lp, transform().position(), runtime().time().deltaTime * 5.0f);
 }
 
 void Human_Player::onTriggerEnter(engine::Collider& other) {

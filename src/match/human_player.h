@@ -10,7 +10,7 @@ class GameController;
 class AI_Player;
 
 class Human_Player : public engine::Component {
-public:
+  public:
     engine::Ref<GameController> gc_;
     engine::Vec3 lp{0.0f};
     engine::Ref<AI_Player> aiBat;
@@ -40,7 +40,7 @@ public:
 
     static void reflect(engine::TypeBuilder<Human_Player>& t);
 
-private:
+  private:
     void stroke(engine::SceneObject& ball, bool viaTrigger);
     int strokes_ = 0;
     int serves_ = 0;

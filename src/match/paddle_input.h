@@ -18,7 +18,7 @@ class GameController;
 // The paddle follows the held pointer: one pick ray gives its depth, a second, against a surface
 // moved to that depth, its sideways place. Its height never changes.
 class TouchDragPaddle : public engine::Component {
-public:
+  public:
     engine::Ref<GameController> gc_;
     engine::Ref<engine::SceneObject> x_pos_collider;
     float offsetz = 0.0f;
@@ -36,7 +36,7 @@ public:
 
 // The paddle is pushed by the pointer's movement, along its own axes.
 class User_Bat : public engine::Component {
-public:
+  public:
     engine::Ref<engine::RigidBody> rigidbody;
     float xScale = 0.1f;
     float yScale = 0.1f;
@@ -48,7 +48,7 @@ public:
 
 // A, B, C and D start the figure's four strokes, each raised for a fixed time.
 class PlayerControllertest : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Animator> myAnim;
     float currentTime = 0.0f;
     float targetTime = 0.0f;

@@ -9,7 +9,9 @@
 using engine::ForceMode;
 using engine::Vec3;
 
-engine::RigidBody* PingPong_Ball::body() const { return object().getComponent<engine::RigidBody>(); }
+engine::RigidBody* PingPong_Ball::body() const {
+    return object().getComponent<engine::RigidBody>();
+}
 
 void PingPong_Ball::onStart() {
     if (engine::SceneObject* gc = runtime().findWithTag("GameController"))
@@ -51,12 +53,16 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
         if (firstServe) {
             // The serve has landed on the computer's half: the rally proper begins.
             if (UserbatTransform) {
-                if (auto* rb = UserbatTransform->getComponent<engine::RigidBody>()) rb->setKinematic(true);
-                if (auto* hp = UserbatTransform->getComponent<Human_Player>()) hp->firstServe = false;
+                if (auto* rb = UserbatTransform->getComponent<engine::RigidBody>())
+                    rb->setKinematic(true);
+                if (auto* hp = UserbatTransform->getComponent<Human_Player>())
+                    hp->firstServe = false;
             }
             if (AibatTransform) {
-                if (auto* col = AibatTransform->getComponent<engine::Collider>()) col->setTrigger(false);
-                if (auto* rb = AibatTransform->getComponent<engine::RigidBody>()) rb->setKinematic(true);
+                if (auto* col = AibatTransform->getComponent<engine::Collider>())
+                    col->setTrigger(false);
+                if (auto* rb = AibatTransform->getComponent<engine::RigidBody>())
+                    rb->setKinematic(true);
                 if (auto* ai = AibatTransform->getComponent<AI_Player>()) ai->firstServe = false;
             }
             firstServe = false;
@@ -87,7 +93,8 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
 void PingPong_Ball::Reset() {
     reset = false;
     ++resets_;
-    const int total = (userBatScript ? userBatScript->points : 0) + (aiBatScript ? aiBatScript->points : 0);
+    const int total =
+        (userBatScript ? userBatScript->points : 0) + (aiBatScript ? aiBatScript->points : 0);
     if (total % 2 == 0) {
         ai_serve = !ai_serve;
         if (ai_serve && aiBatScript) aiBatScript->AIServe();

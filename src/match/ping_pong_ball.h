@@ -1,5 +1,6 @@
 // The ball: launched by a serve, kept below its height ceiling, and one of the two referees of a
-// rally (the fourth counted contact since the last stroke ends it). Its reset picks the next server.
+// rally (the fourth counted contact since the last stroke ends it). Its reset picks the next
+// server.
 #pragma once
 
 #include <optional>
@@ -17,7 +18,7 @@ class AI_Player;
 class LevelManager;
 
 class PingPong_Ball : public engine::Component {
-public:
+  public:
     engine::Ref<engine::AudioSource> soundTable;
     engine::Ref<engine::AudioSource> soundRacket;
     int factor = 0;
@@ -55,7 +56,7 @@ public:
 
     static void reflect(engine::TypeBuilder<PingPong_Ball>& t);
 
-private:
+  private:
     engine::RigidBody* body() const;
     void keepBelowCeiling();
 

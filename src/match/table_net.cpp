@@ -43,7 +43,8 @@ void Table_Net::onTriggerEnter(engine::Collider& other) {
 
 engine::Routine Table_Net::ResetThings(engine::Transform* other) {
     // Held by handle: the ball may be gone by the time the wait ends.
-    engine::Ref<engine::SceneObject> ballRef = other ? other->object().ref() : engine::Ref<engine::SceneObject>{};
+    engine::Ref<engine::SceneObject> ballRef =
+        other ? other->object().ref() : engine::Ref<engine::SceneObject>{};
     co_await engine::wait_seconds(1.0f);
     if (ballRef)
         if (auto* ball = ballRef->getComponent<PingPong_Ball>()) ball->Reset();

@@ -9,7 +9,7 @@ class Human_Player;
 class AI_Player;
 
 class Table_Net : public engine::Component {
-public:
+  public:
     engine::Ref<Human_Player> userBatScript;
     engine::Ref<AI_Player> aiBatScript;
 
@@ -23,7 +23,7 @@ public:
 
     static void reflect(engine::TypeBuilder<Table_Net>& t);
 
-private:
+  private:
     bool getCollision = true;
     int faults_ = 0;
 };

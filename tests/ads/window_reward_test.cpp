@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
-
 #include "demo_assets.h"
-
 #include "support/screenshot.h"
 
 namespace fs = std::filesystem;
-using testing_support::loadScreenshot;
 using ads_test::DemoAssets;
+using testing_support::loadScreenshot;
 
 namespace {
-
 
 bool near(const unsigned char* p, int r, int g, int b, int tol = 14) {
     return std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
 #include "app/command_line.h"
+
+#include <gtest/gtest.h>
 
 using app::parseCommandLine;
 
 TEST(CommandLine, GoodOptions) {
-    const auto r = parseCommandLine({"--headless", "--scene", "GamePlay", "--frames", "10", "--seconds=2.5",
-                                     "--script", "a.txt", "--data-dir", "/tmp/d", "--seed", "42",
-                                     "--size", "800x600"});
+    const auto r = parseCommandLine({"--headless", "--scene", "GamePlay", "--frames", "10",
+                                     "--seconds=2.5", "--script", "a.txt", "--data-dir", "/tmp/d",
+                                     "--seed", "42", "--size", "800x600"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.scene, "GamePlay");

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
@@ -69,10 +68,12 @@ TEST(GameBinary, ScriptDecidesTheRun) {
 // One whole match with real physics, the computer against the autoplay player, must end by the
 // scoring rules: 11 points with a lead of two, or two clear from deuce.
 TEST(GameBinary, AutoplayMatchIsDecidedByTheScoringRules) {
-    const fs::path report = fs::temp_directory_path() / ("tt_app_" + std::to_string(::getpid())) / "report.json";
+    const fs::path report =
+        fs::temp_directory_path() / ("tt_app_" + std::to_string(::getpid())) / "report.json";
     for (const char* difficulty : {"0", "2"}) {
-        const GameRun r = runGame(std::string("--headless --autoplay --matches 1 --seed 3 --difficulty ") +
-                                  difficulty + " --report " + report.string());
+        const GameRun r =
+            runGame(std::string("--headless --autoplay --matches 1 --seed 3 --difficulty ") +
+                    difficulty + " --report " + report.string());
         ASSERT_EQ(r.status, 0) << r.err;
         std::ifstream in(report);
         const auto j = nlohmann::json::parse(in);
@@ -82,7 +83,8 @@ TEST(GameBinary, AutoplayMatchIsDecidedByTheScoringRules) {
         const int c = j["points"]["computer"];
         const int winner = std::max(p, c);
         const int loser = std::min(p, c);
-        EXPECT_TRUE((winner == 11 && loser <= 9) || (loser >= 10 && winner == loser + 2)) << p << "-" << c;
+        EXPECT_TRUE((winner == 11 && loser <= 9) || (loser >= 10 && winner == loser + 2))
+            << p << "-" << c;
         EXPECT_EQ(j["player_wins"] == 1, p > c);
         EXPECT_GE(j["rallies"].get<int>(), p + c);  // every point ends a rally
     }

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-
 #include "support/screenshot.h"
 
 namespace fs = std::filesystem;
@@ -19,11 +18,12 @@ TEST(GameWindow, ScreenshotShowsTableBallAndScores) {
     fs::create_directories(dir);
     const fs::path shot = dir / "match.png";
     // The sanitizers' leak check would report the GL driver's own allocations.
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + std::string(TT_SOURCE_DIR) +
-                            "/tests/platform/render/with_display.sh " + std::string(TT_BINARY_DIR) +
-                            "/src/app/tabletennis --data-dir " + (dir / "data").string() +
-                            " --scene GamePlay --frames 30 --size 1280x720 --screenshot " + shot.string() +
-                            " >" + (dir / "out.txt").string() + " 2>&1";
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " +
+                            std::string(TT_SOURCE_DIR) + "/tests/platform/render/with_display.sh " +
+                            std::string(TT_BINARY_DIR) + "/src/app/tabletennis --data-dir " +
+                            (dir / "data").string() +
+                            " --scene GamePlay --frames 30 --size 1280x720 --screenshot " +
+                            shot.string() + " >" + (dir / "out.txt").string() + " 2>&1";
     const int raw = std::system(cmd.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     if (status == 77) GTEST_SKIP() << "no display and no xvfb-run";
@@ -34,7 +34,8 @@ TEST(GameWindow, ScreenshotShowsTableBallAndScores) {
 
     // The table top, right of the centre line and beyond the near paddle: the blue table look.
     const unsigned char* table = img.at(720, 380);
-    EXPECT_GT(table[2], table[0] + 60) << int(table[0]) << "," << int(table[1]) << "," << int(table[2]);
+    EXPECT_GT(table[2], table[0] + 60)
+        << int(table[0]) << "," << int(table[1]) << "," << int(table[2]);
     EXPECT_GT(table[2], table[1] + 20);
 
     // The ball rests at the player's serve spot, left of the middle: a few bright white pixels.

@@ -35,8 +35,10 @@ TEST(LegacyWindow, SceneIsDrawnAndTheAKeyWritesTheCrop) {
     ASSERT_EQ(status, 0) << "see " << (dir / "out.txt");
 
     // The crop: the centred 256 x 256 of the 256 x 512 table texture, from y 128 up.
-    const testing_support::Screenshot crop = loadScreenshot(dir / "data/RozedOzarav/Texture/NewScreen.png");
-    const testing_support::Screenshot source = loadScreenshot(fs::path(TT_SOURCE_DIR) / "assets/textures/table_0.png");
+    const testing_support::Screenshot crop =
+        loadScreenshot(dir / "data/RozedOzarav/Texture/NewScreen.png");
+    const testing_support::Screenshot source =
+        loadScreenshot(fs::path(TT_SOURCE_DIR) / "assets/textures/table_0.png");
     ASSERT_EQ(source.w, 256);
     ASSERT_EQ(crop.w, 256);
     ASSERT_EQ(crop.h, 256);

@@ -7,7 +7,7 @@ namespace match_test {
 namespace {
 
 class AiTest : public MatchTest {
-protected:
+  protected:
     void setDifficulty(int d) {
         GameManager::Instance().Dificullity = d;
         ai->SetDifficulity();
@@ -49,8 +49,10 @@ TEST_P(Difficulty, SetsRateAndAimingOrLeavesTheSceneValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ai, Difficulty,
-                         ::testing::Values(DifficultyCase{0, 6.0f, false}, DifficultyCase{1, 10.0f, false},
-                                           DifficultyCase{2, 10.0f, true}, DifficultyCase{3, 7.5f, true},
+                         ::testing::Values(DifficultyCase{0, 6.0f, false},
+                                           DifficultyCase{1, 10.0f, false},
+                                           DifficultyCase{2, 10.0f, true},
+                                           DifficultyCase{3, 7.5f, true},
                                            DifficultyCase{-1, 7.5f, true}));
 
 TEST_F(AiTest, StartReadsTheDifficultyOnceAndRecordsHome) {
@@ -98,20 +100,60 @@ TEST_P(Tracking, EasesTowardTheBallAtTheDifficultysRate) {
 INSTANTIATE_TEST_SUITE_P(
     Ai, Tracking,
     ::testing::Values(
-        // 6 % of a one-unit gap in 1/100 s at difficulty 0; the ball over the player's half: height kept.
-        TrackCase{"SixPercentAtDifficultyZero", 0, 0.01f, {0.0f, 1.6f, 4.4f}, {1.0f, 1.5f, -1.0f}, {0.06f, 1.6f, 4.4f}},
+        // 6 % of a one-unit gap in 1/100 s at difficulty 0; the ball over the player's half: height
+        // kept.
+        TrackCase{"SixPercentAtDifficultyZero",
+                  0,
+                  0.01f,
+                  {0.0f, 1.6f, 4.4f},
+                  {1.0f, 1.5f, -1.0f},
+                  {0.06f, 1.6f, 4.4f}},
         // Frame time x rate = 2, clamped to 1: the whole gap.
-        TrackCase{"LongFrameClosesTheGap", 1, 0.2f, {0.0f, 1.6f, 4.4f}, {1.0f, 1.5f, -1.0f}, {1.0f, 1.6f, 4.4f}},
+        TrackCase{"LongFrameClosesTheGap",
+                  1,
+                  0.2f,
+                  {0.0f, 1.6f, 4.4f},
+                  {1.0f, 1.5f, -1.0f},
+                  {1.0f, 1.6f, 4.4f}},
         // Over the computer's half the paddle also rises toward just above the ball.
-        TrackCase{"OverOwnHalfFollowsHeightToo", 1, 0.01f, {0.0f, 1.6f, 4.4f}, {1.0f, 1.9f, 2.0f},
+        TrackCase{"OverOwnHalfFollowsHeightToo",
+                  1,
+                  0.01f,
+                  {0.0f, 1.6f, 4.4f},
+                  {1.0f, 1.9f, 2.0f},
                   {0.1f, 1.65f, 4.4f}},
-        TrackCase{"NetLineCountsAsOwnHalf", 0, 0.2f, {0.0f, 1.6f, 4.4f}, {-1.5f, 1.9f, 0.0f}, {-1.5f, 2.1f, 4.4f}},
-        TrackCase{"TracksAtExactlyTheFloor", 1, 0.01f, {0.0f, 1.4f, 4.4f}, {1.0f, 1.5f, -1.0f}, {0.1f, 1.4f, 4.4f}},
-        TrackCase{"TracksJustInsideTheReach", 1, 0.2f, {3.99f, 1.6f, 4.4f}, {0.0f, 1.5f, -1.0f}, {0.0f, 1.6f, 4.4f}},
-        TrackCase{"StopsAtFour", 1, 0.2f, {4.0f, 1.6f, 4.4f}, {0.0f, 1.5f, -1.0f}, {4.0f, 1.6f, 4.4f}},
-        TrackCase{"StopsAtMinusFour", 1, 0.2f, {-4.0f, 1.6f, 4.4f}, {0.0f, 1.5f, -1.0f}, {-4.0f, 1.6f, 4.4f}},
+        TrackCase{"NetLineCountsAsOwnHalf",
+                  0,
+                  0.2f,
+                  {0.0f, 1.6f, 4.4f},
+                  {-1.5f, 1.9f, 0.0f},
+                  {-1.5f, 2.1f, 4.4f}},
+        TrackCase{"TracksAtExactlyTheFloor",
+                  1,
+                  0.01f,
+                  {0.0f, 1.4f, 4.4f},
+                  {1.0f, 1.5f, -1.0f},
+                  {0.1f, 1.4f, 4.4f}},
+        TrackCase{"TracksJustInsideTheReach",
+                  1,
+                  0.2f,
+                  {3.99f, 1.6f, 4.4f},
+                  {0.0f, 1.5f, -1.0f},
+                  {0.0f, 1.6f, 4.4f}},
+        TrackCase{
+            "StopsAtFour", 1, 0.2f, {4.0f, 1.6f, 4.4f}, {0.0f, 1.5f, -1.0f}, {4.0f, 1.6f, 4.4f}},
+        TrackCase{"StopsAtMinusFour",
+                  1,
+                  0.2f,
+                  {-4.0f, 1.6f, 4.4f},
+                  {0.0f, 1.5f, -1.0f},
+                  {-4.0f, 1.6f, 4.4f}},
         // Below the floor: no tracking this frame, only lifted back to 1.4.
-        TrackCase{"BelowTheFloorIsOnlyLifted", 1, 0.2f, {0.5f, 1.39f, 4.4f}, {-1.0f, 1.5f, -1.0f},
+        TrackCase{"BelowTheFloorIsOnlyLifted",
+                  1,
+                  0.2f,
+                  {0.5f, 1.39f, 4.4f},
+                  {-1.0f, 1.5f, -1.0f},
                   {0.5f, 1.4f, 4.4f}}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -140,7 +182,8 @@ TEST_F(AiTest, GameOverFreezesThePaddle) {
     ballObj->transform().setPosition({-1.0f, 1.5f, 1.0f});
     AI_Player::move = true;
     rt.frame(0.2f);
-    EXPECT_TRUE(near(aiObj->transform().position(), {0.5f, 1.0f, 4.4f}, 0.0f)) << "no tracking, no floor";
+    EXPECT_TRUE(near(aiObj->transform().position(), {0.5f, 1.0f, 4.4f}, 0.0f))
+        << "no tracking, no floor";
     EXPECT_TRUE(near(aiObj->transform().up(), up, 1e-6f)) << "no roll";
     ai->AddPoint();
     EXPECT_EQ(ai->points, 0);
@@ -185,7 +228,8 @@ TEST_F(AiTest, HandedOverDirectionFlipsOnADrawOfOneWithinTheEdges) {
             ai->hitDirection = 0.8f;
             ballHitsPaddle();
             const bool flip = mirror.range(1, 3) == 1;
-            ASSERT_FLOAT_EQ(ai->hitDirection, flip ? -0.8f : 0.8f) << "x = " << x << ", return " << i;
+            ASSERT_FLOAT_EQ(ai->hitDirection, flip ? -0.8f : 0.8f)
+                << "x = " << x << ", return " << i;
             (flip ? flips : keeps) += 1;
         }
     }
@@ -230,10 +274,11 @@ TEST_P(ReturnHeight, LiftAndDriveFollowThePaddlesHeight) {
     EXPECT_TRUE(near(ballBody->velocity(), returnVelocity(c.lift, c.drive, -0.5f * c.factor)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ai, ReturnHeight,
-                         ::testing::Values(HeightCase{1.4f, 4.0f, 10.0f, 1.5f}, HeightCase{1.54f, 4.0f, 10.0f, 1.5f},
-                                           HeightCase{1.55f, 2.0f, 15.0f, 2.0f}, HeightCase{1.69f, 2.0f, 15.0f, 2.0f},
-                                           HeightCase{1.7f, 1.5f, 15.0f, 2.0f}, HeightCase{2.1f, 1.5f, 15.0f, 2.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Ai, ReturnHeight,
+    ::testing::Values(HeightCase{1.4f, 4.0f, 10.0f, 1.5f}, HeightCase{1.54f, 4.0f, 10.0f, 1.5f},
+                      HeightCase{1.55f, 2.0f, 15.0f, 2.0f}, HeightCase{1.69f, 2.0f, 15.0f, 2.0f},
+                      HeightCase{1.7f, 1.5f, 15.0f, 2.0f}, HeightCase{2.1f, 1.5f, 15.0f, 2.0f}));
 
 TEST_F(AiTest, ReturnWithoutAContactPointStillLeavesTheBallDynamic) {
     rallyUnderway();
@@ -259,7 +304,8 @@ TEST_F(AiTest, ReturnedBallFliesOnThroughTheNextPhysicsSteps) {
     frames(2, 0.02f);
     ASSERT_GT(world.stepCount(), steps);
     EXPECT_FALSE(ballBody->isKinematic());
-    EXPECT_TRUE(near(ballBody->velocity(), launched, 1e-3f)) << "the kinematic moment must not eat the launch";
+    EXPECT_TRUE(near(ballBody->velocity(), launched, 1e-3f))
+        << "the kinematic moment must not eat the launch";
     EXPECT_LT(ballObj->transform().position().z, from.z - 0.5f);
 }
 

@@ -18,8 +18,10 @@ struct ContactCase {
 };
 
 class FourthContact : public MatchTest, public ::testing::WithParamInterface<ContactCase> {
-protected:
-    engine::SceneObject& contact(char c) { return c == 'U' ? *userTable : c == 'A' ? *aiTable : *wall; }
+  protected:
+    engine::SceneObject& contact(char c) {
+        return c == 'U' ? *userTable : c == 'A' ? *aiTable : *wall;
+    }
 };
 
 TEST_P(FourthContact, ChargesTheSideWhoseHalfWasTouchedLast) {
@@ -49,14 +51,15 @@ TEST_P(FourthContact, ChargesTheSideWhoseHalfWasTouchedLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rally, FourthContact,
-    ::testing::Values(ContactCase{"ComputerStrokeLastOnPlayersHalf", "abat", "AUUU", Scorer::Computer},
-                      ContactCase{"PlayerStrokeLastOnPlayersHalf", "ubat", "AAAU", Scorer::Computer},
-                      ContactCase{"ComputerStrokeLastOnComputersHalf", "abat", "UAAA", Scorer::Player},
-                      ContactCase{"PlayerStrokeLastOnComputersHalf", "ubat", "AAAA", Scorer::Player},
-                      ContactCase{"WallsKeepTheLastHalfTouched", "abat", "UWWW", Scorer::Computer},
-                      ContactCase{"WallBetweenLandingsCounts", "ubat", "AWUA", Scorer::Player},
-                      ContactCase{"WallAfterThePlayersHalf", "ubat", "AUWW", Scorer::Computer},
-                      ContactCase{"NoStrokeYetAwardsNothing", "", "AUUA", Scorer::Nobody}),
+    ::testing::Values(
+        ContactCase{"ComputerStrokeLastOnPlayersHalf", "abat", "AUUU", Scorer::Computer},
+        ContactCase{"PlayerStrokeLastOnPlayersHalf", "ubat", "AAAU", Scorer::Computer},
+        ContactCase{"ComputerStrokeLastOnComputersHalf", "abat", "UAAA", Scorer::Player},
+        ContactCase{"PlayerStrokeLastOnComputersHalf", "ubat", "AAAA", Scorer::Player},
+        ContactCase{"WallsKeepTheLastHalfTouched", "abat", "UWWW", Scorer::Computer},
+        ContactCase{"WallBetweenLandingsCounts", "ubat", "AWUA", Scorer::Player},
+        ContactCase{"WallAfterThePlayersHalf", "ubat", "AUWW", Scorer::Computer},
+        ContactCase{"NoStrokeYetAwardsNothing", "", "AUUA", Scorer::Nobody}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(MatchTest, StrokeClearsTheCountSoContactsRestartFromZero) {
@@ -80,7 +83,8 @@ TEST_F(MatchTest, ContactsWithOtherObjectsAndNearMissNamesAreNotCounted) {
     auto& tagCase = staticBox("Barrier", {5.0f, 0.0f, -5.0f}, Vec3(1.0f));
     tagCase.setTag("wall");
     for (int i = 0; i < 2; ++i)
-        for (engine::SceneObject* o : {&paddleTouch, &lowerCase, &wrongCase, &tagCase, netObj}) ballTouches(*o);
+        for (engine::SceneObject* o : {&paddleTouch, &lowerCase, &wrongCase, &tagCase, netObj})
+            ballTouches(*o);
     EXPECT_EQ(ball->groundCount, 0);
     EXPECT_FALSE(ball->lastTableSide().has_value());
     EXPECT_EQ(ball->resets(), 0);
@@ -136,16 +140,20 @@ TEST_P(Ceiling, KeepsTheBallAtOrBelowTwoPointTwoEveryFrameAndAfterUpdates) {
     for (bool late : {false, true}) {
         ballObj->transform().setPosition({0.7f, y, -1.3f});
         ballBody->setVelocity({0.5f, 3.0f, -2.0f});
-        if (late) ball->onLateUpdate();
-        else ball->onUpdate();
-        EXPECT_TRUE(near(ballObj->transform().position(), {0.7f, expected, -1.3f}, 0.0f)) << (late ? "late" : "update");
-        EXPECT_TRUE(near(ballBody->velocity(), {0.5f, 3.0f, -2.0f})) << "the velocity is not touched";
+        if (late)
+            ball->onLateUpdate();
+        else
+            ball->onUpdate();
+        EXPECT_TRUE(near(ballObj->transform().position(), {0.7f, expected, -1.3f}, 0.0f))
+            << (late ? "late" : "update");
+        EXPECT_TRUE(near(ballBody->velocity(), {0.5f, 3.0f, -2.0f}))
+            << "the velocity is not touched";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ball, Ceiling,
-                         ::testing::Values(CeilingCase{2.3f, 2.2f}, CeilingCase{9.0f, 2.2f}, CeilingCase{2.2f, 2.2f},
-                                           CeilingCase{1.5f, 1.5f}));
+                         ::testing::Values(CeilingCase{2.3f, 2.2f}, CeilingCase{9.0f, 2.2f},
+                                           CeilingCase{2.2f, 2.2f}, CeilingCase{1.5f, 1.5f}));
 
 // ---- the serve
 
@@ -157,8 +165,9 @@ TEST_F(MatchTest, ServeAddsDownForwardAndBallRightImpulses) {
 
     ball->Serve(&server.transform());
 
-    const Vec3 expected = Vec3(1.0f, 0.0f, 0.0f) +
-                          (Vec3(0.0f, -2.7f, 0.0f) + server.transform().forward() * 12.0f + right * 2.8f) / kBallMass;
+    const Vec3 expected =
+        Vec3(1.0f, 0.0f, 0.0f) +
+        (Vec3(0.0f, -2.7f, 0.0f) + server.transform().forward() * 12.0f + right * 2.8f) / kBallMass;
     EXPECT_TRUE(near(ballBody->velocity(), expected));
     EXPECT_TRUE(ballBody->useGravity());
     EXPECT_TRUE(ball->reset);
@@ -169,10 +178,11 @@ TEST_F(MatchTest, ServeAddsDownForwardAndBallRightImpulses) {
 
 TEST_F(MatchTest, ServeArrivesAsAMessageWithThePaddlesTransform) {
     ASSERT_TRUE(ballObj->sendMessage("Serve", aiObj));
-    EXPECT_TRUE(near(ballBody->velocity(),
-                     (Vec3(0.0f, -2.7f, 0.0f) + Vec3(0.0f, 0.0f, -12.0f) + ballObj->transform().right() * 2.8f) /
-                         kBallMass,
-                     1e-3f));
+    EXPECT_TRUE(near(
+        ballBody->velocity(),
+        (Vec3(0.0f, -2.7f, 0.0f) + Vec3(0.0f, 0.0f, -12.0f) + ballObj->transform().right() * 2.8f) /
+            kBallMass,
+        1e-3f));
 }
 
 TEST_F(MatchTest, OnlyALandingOnTheComputersHalfEndsTheServePhase) {
@@ -213,7 +223,8 @@ TEST_F(MatchTest, ServeChangesSidesEveryTwoPointsThroughDeuce) {
         ASSERT_FALSE(gc->game_over);
         const bool computerServes = (total / 2) % 2 == 1;  // player 1-2, computer 3-4, ...
         EXPECT_EQ(ball->ai_serve, computerServes) << "after point " << total;
-        EXPECT_TRUE(near(ballObj->transform().position(), computerServes ? kSecondSpot : kFirstSpot, 0.0f))
+        EXPECT_TRUE(
+            near(ballObj->transform().position(), computerServes ? kSecondSpot : kFirstSpot, 0.0f))
             << "after point " << total;
     }
 }

@@ -29,15 +29,16 @@ TEST_P(CameraWindow, FollowsOnlyStrictlyInsideThreeUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Camera, CameraWindow,
-                         ::testing::Values(WindowCase{3.0f, false}, WindowCase{2.99f, true}, WindowCase{-3.0f, false},
-                                           WindowCase{-2.99f, true}, WindowCase{5.0f, false},
-                                           WindowCase{1.0f, true}));
+                         ::testing::Values(WindowCase{3.0f, false}, WindowCase{2.99f, true},
+                                           WindowCase{-3.0f, false}, WindowCase{-2.99f, true},
+                                           WindowCase{5.0f, false}, WindowCase{1.0f, true}));
 
 TEST_F(MatchTest, CameraJumpsToThePaddleWhenFrameTimeTimesSpeedReachesOne) {
     camera->speed = 10.0f;
     userObj->transform().setPosition({-1.7f, 1.45f, -4.4f});
     rt.frame(0.1f);
-    EXPECT_TRUE(near(cameraObj->transform().position(), {-1.7f, kCameraSpot.y, kCameraSpot.z}, 1e-6f));
+    EXPECT_TRUE(
+        near(cameraObj->transform().position(), {-1.7f, kCameraSpot.y, kCameraSpot.z}, 1e-6f));
 }
 
 TEST_F(MatchTest, CameraOutsideTheWindowWaitsWhereItIs) {
@@ -46,7 +47,8 @@ TEST_F(MatchTest, CameraOutsideTheWindowWaitsWhereItIs) {
     rt.frame(0.1f);
     userObj->transform().setPosition({3.5f, 1.45f, -4.4f});
     frames(5, 0.1f);
-    EXPECT_TRUE(near(cameraObj->transform().position(), {2.0f, kCameraSpot.y, kCameraSpot.z}, 1e-6f))
+    EXPECT_TRUE(
+        near(cameraObj->transform().position(), {2.0f, kCameraSpot.y, kCameraSpot.z}, 1e-6f))
         << "not pulled to the window's edge";
 }
 
@@ -77,7 +79,7 @@ TEST_F(MatchTest, CameraStartShowsZeroScores) {
 // ---- the restart key
 
 class CameraRestart : public MatchTest {
-protected:
+  protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
         dir = std::filesystem::temp_directory_path() /

@@ -6,7 +6,7 @@ namespace match_test {
 namespace {
 
 class HumanTest : public MatchTest {
-protected:
+  protected:
     void SetUp() override {
         MatchTest::SetUp();
         // Turned a little so that forward and right are not the world axes.
@@ -20,7 +20,8 @@ protected:
     }
     Vec3 strokeVelocity(float swing, float lift) const {
         const engine::Transform& t = userObj->transform();
-        return (t.forward() * 15.0f + t.right() * (swing * 7.0f) + Vec3(0.0f, lift, 0.0f)) / kBallMass;
+        return (t.forward() * 15.0f + t.right() * (swing * 7.0f) + Vec3(0.0f, lift, 0.0f)) /
+               kBallMass;
     }
     void collide() { user->onCollisionBegin(contactWith(*ballObj)); }
     void enter() { user->onTriggerEnter(*ballCollider); }
@@ -50,12 +51,12 @@ TEST_P(HumanStroke, LaunchesTheBallWithDriveClampedSwingAndHeightLift) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paddle, HumanStroke,
-                         ::testing::Values(StrokeCase{0.5f, 1.5f, 0.5f, 1.6f},     // unclamped
-                                           StrokeCase{2.0f, 1.5f, 1.1f, 1.6f},     // 7.7 sideways
-                                           StrokeCase{-3.0f, 1.5f, -1.1f, 1.6f},   // -7.7 sideways
-                                           StrokeCase{1.1f, 1.5f, 1.1f, 1.6f},     // at the limit
-                                           StrokeCase{0.0f, 1.67f, 0.0f, 1.6f},    // just below 1.68
-                                           StrokeCase{0.0f, 1.68f, 0.0f, 1.2f},    // exactly 1.68
+                         ::testing::Values(StrokeCase{0.5f, 1.5f, 0.5f, 1.6f},    // unclamped
+                                           StrokeCase{2.0f, 1.5f, 1.1f, 1.6f},    // 7.7 sideways
+                                           StrokeCase{-3.0f, 1.5f, -1.1f, 1.6f},  // -7.7 sideways
+                                           StrokeCase{1.1f, 1.5f, 1.1f, 1.6f},    // at the limit
+                                           StrokeCase{0.0f, 1.67f, 0.0f, 1.6f},   // just below 1.68
+                                           StrokeCase{0.0f, 1.68f, 0.0f, 1.2f},   // exactly 1.68
                                            StrokeCase{-0.4f, 2.1f, -0.4f, 1.2f}));  // a high ball
 
 TEST_F(HumanTest, SwingIsThePaddlesLeadOverItsTrailingPosition) {
@@ -178,7 +179,8 @@ TEST_F(HumanTest, ResetRearmsButKeepsPositionAndPoints) {
         user->Reset();
         EXPECT_TRUE(user->firstServe);
         EXPECT_FALSE(userBody->isKinematic());
-        EXPECT_EQ(userCollider->isTrigger(), mouse) << "only mouse control turns the paddle into a trigger";
+        EXPECT_EQ(userCollider->isTrigger(), mouse)
+            << "only mouse control turns the paddle into a trigger";
         EXPECT_TRUE(near(userObj->transform().position(), where, 0.0f));
         EXPECT_EQ(user->points, 3);
     }

@@ -38,21 +38,23 @@ inline constexpr float kBallMass = 0.5f;
 inline constexpr std::uint64_t kSeed = 20240611;
 
 inline ::testing::AssertionResult near(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
-    if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
+    if (std::fabs(actual.x - expected.x) <= tolerance &&
+        std::fabs(actual.y - expected.y) <= tolerance &&
         std::fabs(actual.z - expected.z) <= tolerance)
         return ::testing::AssertionSuccess();
     std::ostringstream s;
-    s << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x << ", "
-      << expected.y << ", " << expected.z << ")";
+    s << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x
+      << ", " << expected.y << ", " << expected.z << ")";
     return ::testing::AssertionFailure() << s.str();
 }
 
 // Collects log lines while it lives.
 class LogLines {
-public:
+  public:
     LogLines() {
         engine::log::setEnabled(true);
-        engine::log::setSink([this](engine::log::Level, std::string_view line, bool) { lines.emplace_back(line); });
+        engine::log::setSink(
+            [this](engine::log::Level, std::string_view line, bool) { lines.emplace_back(line); });
     }
     ~LogLines() { engine::log::setSink({}); }
     LogLines(const LogLines&) = delete;
@@ -66,7 +68,7 @@ public:
 };
 
 class MatchTest : public ::testing::Test {
-protected:
+  protected:
     MatchTest()
         : rt(engine::Runtime::Options{.seed = kSeed, .headless = true}),
           world(engine::PhysicsWorld::install(rt)),
@@ -218,8 +220,10 @@ protected:
     // Points by a string of 'P' (the player) and 'C' (the computer), through the paddles.
     void score(std::string_view sequence) {
         for (char c : sequence) {
-            if (c == 'P') user->AddPoint();
-            else if (c == 'C') ai->AddPoint();
+            if (c == 'P')
+                user->AddPoint();
+            else if (c == 'C')
+                ai->AddPoint();
         }
     }
 
@@ -268,8 +272,9 @@ protected:
     engine::SceneObject* cameraObj = nullptr;
     Camera_Follow* camera = nullptr;
 
-private:
-    engine::AudioSource& soundChild(const std::string& name, engine::SceneObject& parent, const std::string& clip) {
+  private:
+    engine::AudioSource& soundChild(const std::string& name, engine::SceneObject& parent,
+                                    const std::string& clip) {
         auto& o = rt.createObject(name, &parent);
         auto& s = o.addComponent<engine::AudioSource>();
         s.clip = engine::makeSilentClip(clip, 0.05);

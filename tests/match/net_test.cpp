@@ -7,7 +7,7 @@ namespace match_test {
 namespace {
 
 class NetTest : public MatchTest {
-protected:
+  protected:
     void ballEntersNet() { net->onTriggerEnter(*ballCollider); }
     // Keeps the knocked-back ball from flying into anything while the wait runs.
     void stillBall() { ballBody->setVelocity(Vec3(0.0f)); }
@@ -39,7 +39,8 @@ TEST_P(NetFault, AwardsThePointAtOnceAndKnocksTheBallBack) {
     EXPECT_EQ(userScore->text, c.playerScores ? "1" : "0");
     EXPECT_EQ(aiScore->text, c.playerScores ? "0" : "1");
     // The old velocity is dropped before the knock-back.
-    EXPECT_TRUE(near(ballBody->velocity(), netObj->transform().forward() * (c.knockSign * 5.0f / kBallMass)));
+    EXPECT_TRUE(near(ballBody->velocity(),
+                     netObj->transform().forward() * (c.knockSign * 5.0f / kBallMass)));
     EXPECT_EQ(ball->resets(), 0) << "the rally is reset later, not now";
 }
 

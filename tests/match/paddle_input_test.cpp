@@ -1,10 +1,11 @@
 // The drag control, the pointer-movement control and the stroke keys, driven by scripted input
 // through the same input stage the game uses.
+#include "match/paddle_input.h"
+
 #include <gtest/gtest.h>
 
 #include "match/game_controller.h"
 #include "match/game_manager.h"
-#include "match/paddle_input.h"
 #include "match/register.h"
 #include "platform/anim/animator.h"
 #include "platform/core/runtime.h"
@@ -22,8 +23,11 @@ constexpr int kDepthLayer = 8;
 constexpr int kSideLayer = 9;
 
 class PaddleInputTest : public ::testing::Test {
-protected:
-    PaddleInputTest() : world(engine::PhysicsWorld::install(rt)), input(rt.setService(std::make_shared<engine::Input>())), stage(input) {
+  protected:
+    PaddleInputTest()
+        : world(engine::PhysicsWorld::install(rt)),
+          input(rt.setService(std::make_shared<engine::Input>())),
+          stage(input) {
         rt.addStage(&stage);
         registerMatchComponents();
         engine::registerRenderComponents();
@@ -62,7 +66,8 @@ protected:
         auto script = engine::parseScript(text, "test.script", error);
         ASSERT_TRUE(script) << error;
         auto& src = stage.addSource(std::make_unique<engine::ScriptSource>(std::move(*script)));
-        for (int i = 0; i < 600 && !src.finished() && !rt.quitRequested(); ++i) rt.frame(1.0f / 60.0f);
+        for (int i = 0; i < 600 && !src.finished() && !rt.quitRequested(); ++i)
+            rt.frame(1.0f / 60.0f);
         ASSERT_FALSE(rt.quitRequested()) << rt.quitMessage();
         stage.removeSource(src);
     }
@@ -100,11 +105,15 @@ TEST_F(PaddleInputTest, DragMovesDepthAndSideButNeverHeight) {
 TEST_F(PaddleInputTest, NoDragWhilePausedOrAfterTheMatch) {
     const Vec3 start = paddle->transform().position();
     rt.setTimeScale(0.0f);
-    play("pointer down 900 200\nframes 1\npointer move 1000 250\nframes 2\npointer up 1000 250\nframes 1\n");
+    play(
+        "pointer down 900 200\nframes 1\npointer move 1000 250\nframes 2\npointer up 1000 "
+        "250\nframes 1\n");
     EXPECT_EQ(paddle->transform().position(), start);
     rt.setTimeScale(1.0f);
     gc->game_over = true;
-    play("pointer down 900 200\nframes 1\npointer move 1000 250\nframes 2\npointer up 1000 250\nframes 1\n");
+    play(
+        "pointer down 900 200\nframes 1\npointer move 1000 250\nframes 2\npointer up 1000 "
+        "250\nframes 1\n");
     EXPECT_EQ(paddle->transform().position(), start);
 }
 

@@ -67,27 +67,32 @@ TEST_P(ScoringSequence, DecidesTheMatchByTheScoringRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Match, ScoringSequence,
-    ::testing::Values(
-        ScoreCase{"PlayerElevenToNine", repeat("PC", 9) + "PP", 11, 9, false, false, false, ScoreCase::PlayerWins},
-        ScoreCase{"ComputerNineToEleven", repeat("PC", 9) + "CC", 9, 11, false, false, false, ScoreCase::ComputerWins},
-        ScoreCase{"PlayerElevenToNil", repeat("P", 11), 11, 0, false, false, false, ScoreCase::PlayerWins},
-        ScoreCase{"ComputerElevenToNil", repeat("C", 11), 0, 11, false, false, false, ScoreCase::ComputerWins},
-        ScoreCase{"TenNineThenComputerIsDeuceNotAWin", repeat("PC", 9) + "PC", 10, 10, true, false, false,
-                  ScoreCase::Running},
-        ScoreCase{"TenAllIsDeuce", kTenAll, 10, 10, true, false, false, ScoreCase::Running},
-        ScoreCase{"DeuceThenPlayerIsAdvantagePlayer", kTenAll + "P", 11, 10, true, true, false,
-                  ScoreCase::Running},
-        ScoreCase{"DeuceThenComputerIsAdvantageComputer", kTenAll + "C", 10, 11, true, false, true,
-                  ScoreCase::Running},
-        ScoreCase{"AdvantageLostGoesBackToDeuce", kTenAll + "PC", 11, 11, true, false, false, ScoreCase::Running},
-        ScoreCase{"DeucePlayerPlayerWinsTwelveTen", kTenAll + "PP", 12, 10, true, true, false,
-                  ScoreCase::PlayerWins},
-        ScoreCase{"DeucePlayerThenThreeComputerWinsElevenThirteen", kTenAll + "PCCC", 11, 13, true, false, true,
-                  ScoreCase::ComputerWins},
-        ScoreCase{"DeucePlayerComputerPlayerPlayerWinsThirteenEleven", kTenAll + "PCPP", 13, 11, true, true,
-                  false, ScoreCase::PlayerWins},
-        ScoreCase{"LongDeuceKeepsCountingRawPoints", kTenAll + repeat("CP", 5), 15, 15, true, false, false,
-                  ScoreCase::Running}),
+    ::testing::Values(ScoreCase{"PlayerElevenToNine", repeat("PC", 9) + "PP", 11, 9, false, false,
+                                false, ScoreCase::PlayerWins},
+                      ScoreCase{"ComputerNineToEleven", repeat("PC", 9) + "CC", 9, 11, false, false,
+                                false, ScoreCase::ComputerWins},
+                      ScoreCase{"PlayerElevenToNil", repeat("P", 11), 11, 0, false, false, false,
+                                ScoreCase::PlayerWins},
+                      ScoreCase{"ComputerElevenToNil", repeat("C", 11), 0, 11, false, false, false,
+                                ScoreCase::ComputerWins},
+                      ScoreCase{"TenNineThenComputerIsDeuceNotAWin", repeat("PC", 9) + "PC", 10, 10,
+                                true, false, false, ScoreCase::Running},
+                      ScoreCase{"TenAllIsDeuce", kTenAll, 10, 10, true, false, false,
+                                ScoreCase::Running},
+                      ScoreCase{"DeuceThenPlayerIsAdvantagePlayer", kTenAll + "P", 11, 10, true,
+                                true, false, ScoreCase::Running},
+                      ScoreCase{"DeuceThenComputerIsAdvantageComputer", kTenAll + "C", 10, 11, true,
+                                false, true, ScoreCase::Running},
+                      ScoreCase{"AdvantageLostGoesBackToDeuce", kTenAll + "PC", 11, 11, true, false,
+                                false, ScoreCase::Running},
+                      ScoreCase{"DeucePlayerPlayerWinsTwelveTen", kTenAll + "PP", 12, 10, true,
+                                true, false, ScoreCase::PlayerWins},
+                      ScoreCase{"DeucePlayerThenThreeComputerWinsElevenThirteen", kTenAll + "PCCC",
+                                11, 13, true, false, true, ScoreCase::ComputerWins},
+                      ScoreCase{"DeucePlayerComputerPlayerPlayerWinsThirteenEleven",
+                                kTenAll + "PCPP", 13, 11, true, true, false, ScoreCase::PlayerWins},
+                      ScoreCase{"LongDeuceKeepsCountingRawPoints", kTenAll + repeat("CP", 5), 15,
+                                15, true, false, false, ScoreCase::Running}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Runs in a fresh process (the death-test child re-executes the binary for this test alone), so
@@ -97,9 +102,9 @@ TEST(GameState, FirstUseInAProcessHasTheInitialValues) {
     EXPECT_EXIT(
         {
             const GameManager& gm = GameManager::Instance();
-            const bool fresh = gm.CurrentLevel == 1 && !gm.GameStatus.has_value() && gm.Dificullity == 0 &&
-                               gm.MyFlag == 0 && gm.OpponentFlag == 0 && !gm.isLoose() &&
-                               &GameManager::Instance() == &gm;
+            const bool fresh = gm.CurrentLevel == 1 && !gm.GameStatus.has_value() &&
+                               gm.Dificullity == 0 && gm.MyFlag == 0 && gm.OpponentFlag == 0 &&
+                               !gm.isLoose() && &GameManager::Instance() == &gm;
             std::exit(fresh ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

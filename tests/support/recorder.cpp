@@ -5,9 +5,8 @@
 namespace testing_support {
 
 LogCapture::LogCapture() {
-    engine::log::setSink([this](engine::log::Level, std::string_view line, bool) {
-        lines.emplace_back(line);
-    });
+    engine::log::setSink(
+        [this](engine::log::Level, std::string_view line, bool) { lines.emplace_back(line); });
 }
 
 LogCapture::~LogCapture() { engine::log::setSink({}); }

@@ -15,7 +15,7 @@ namespace testing_support {
 using Journal = std::vector<std::string>;
 
 class Recorder : public engine::Component {
-public:
+  public:
     Journal* journal = nullptr;
     std::string label;
     // Optional actions run inside a hook, to change the scene in the middle of a frame.
@@ -61,7 +61,8 @@ public:
 inline void registerRecorder() { engine::TypeRegistry::instance().add<Recorder>("Recorder"); }
 
 // Adds a recorder that logs from its very first hook.
-inline Recorder& addRecorder(engine::SceneObject& o, Journal& journal, const std::string& label = {}) {
+inline Recorder& addRecorder(engine::SceneObject& o, Journal& journal,
+                             const std::string& label = {}) {
     registerRecorder();
     auto r = std::make_shared<Recorder>();
     r->journal = &journal;
@@ -79,7 +80,7 @@ inline Recorder& recorded(engine::Runtime& rt, Journal& journal, const std::stri
 
 // Captures log lines while alive.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     std::vector<std::string> lines;

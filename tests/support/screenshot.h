@@ -14,7 +14,9 @@ struct Screenshot {
     int w = 0, h = 0;
     std::vector<unsigned char> rgb;
     // Pixel with the origin at the top left, as the PNG stores it.
-    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * w + x) * 3]; }
+    const unsigned char* at(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+    }
 };
 
 // Empty (0 x 0) when the file cannot be read.

@@ -40,7 +40,8 @@ void Animator::onStart() {
     rests_.clear();
     for (const auto& pose : poses) {
         Transform* t = pose.target.empty() ? &transform() : transform().find(pose.target);
-        rests_.push_back({t, t ? t->localPosition() : Vec3(0.0f), t ? t->localRotation() : Quat(1, 0, 0, 0)});
+        rests_.push_back(
+            {t, t ? t->localPosition() : Vec3(0.0f), t ? t->localRotation() : Quat(1, 0, 0, 0)});
         if (!find(pose.parameter)) params_.push_back({pose.parameter, false, 0.0f});
     }
 }

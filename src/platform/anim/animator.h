@@ -25,7 +25,7 @@ struct AnimPose {
 };
 
 class Animator : public Component {
-public:
+  public:
     std::vector<AnimPose> poses;
     float blendSeconds = 0.12f;
 
@@ -40,7 +40,7 @@ public:
 
     static void reflect(TypeBuilder<Animator>& t);
 
-private:
+  private:
     struct Param {
         std::string name;
         bool value = false;

@@ -1,10 +1,9 @@
 #include "platform/core/build_list.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -21,7 +20,8 @@ std::optional<BuildList> BuildList::make(std::vector<BuildEntry> entries, std::s
             return std::nullopt;
         }
         if (e.name.empty() || !names.insert(e.name).second) {
-            error = e.name.empty() ? "a scene without a name" : "two scenes named \"" + e.name + "\"";
+            error =
+                e.name.empty() ? "a scene without a name" : "two scenes named \"" + e.name + "\"";
             return std::nullopt;
         }
         std::error_code ec;

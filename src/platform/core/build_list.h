@@ -16,7 +16,7 @@ struct BuildEntry {
 };
 
 class BuildList {
-public:
+  public:
     // Reads "build.json": [{"position": 0, "name": "Menu", "file": "menu.json"}, ...]. Duplicate
     // positions or names and missing scene files are errors (returned in `error`).
     static std::optional<BuildList> load(const std::filesystem::path& file, std::string& error);
@@ -27,7 +27,7 @@ public:
     const BuildEntry* find(int position) const;
     const std::vector<BuildEntry>& entries() const { return entries_; }
 
-private:
+  private:
     std::vector<BuildEntry> entries_;
 };
 

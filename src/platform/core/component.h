@@ -17,7 +17,7 @@ struct Collision;
 class Collider;
 
 class Component : public Lifetime, public std::enable_shared_from_this<Component> {
-public:
+  public:
     Component() = default;
     virtual ~Component() = default;
     Component(const Component&) = delete;
@@ -69,7 +69,7 @@ public:
     // Runs a registered operation of this component now; false (and an error line) when unknown.
     bool call(std::string_view operation, const MessageArg& arg = {});
 
-private:
+  private:
     friend class SceneObject;
     friend class Runtime;
     friend class SceneLoader;

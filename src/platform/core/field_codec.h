@@ -5,13 +5,12 @@
 #include <array>
 #include <climits>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -33,7 +32,7 @@ using FieldResult = std::optional<FieldError>;
 
 // Context of one scene file being read: resolves object paths once every object exists.
 class LoadContext {
-public:
+  public:
     virtual ~LoadContext() = default;
     // The object at "A/B/C" in the scene being loaded, or null.
     virtual SceneObject* findPath(std::string_view path) = 0;
@@ -98,7 +97,8 @@ FieldResult readFloats(const Json& j, float* out) {
         return fieldTypeError(want.c_str(), j);
     }
     for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) return FieldError{"[" + std::to_string(i) + "]", "expected a number"};
+        if (!j[i].is_number())
+            return FieldError{"[" + std::to_string(i) + "]", "expected a number"};
         out[i] = j[i].get<float>();
     }
     return {};
@@ -106,11 +106,15 @@ FieldResult readFloats(const Json& j, float* out) {
 
 template <>
 struct FieldCodec<Vec2> {
-    static FieldResult read(const Json& j, Vec2& out, LoadContext&) { return readFloats<2>(j, &out.x); }
+    static FieldResult read(const Json& j, Vec2& out, LoadContext&) {
+        return readFloats<2>(j, &out.x);
+    }
 };
 template <>
 struct FieldCodec<Vec3> {
-    static FieldResult read(const Json& j, Vec3& out, LoadContext&) { return readFloats<3>(j, &out.x); }
+    static FieldResult read(const Json& j, Vec3& out, LoadContext&) {
+        return readFloats<3>(j, &out.x);
+    }
 };
 // Vec4 is also Color: [r, g, b, a] or "#RRGGBB" / "#RRGGBBAA".
 template <>
@@ -205,7 +209,7 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 //   static void reflect(engine::RecordBuilder<Level>& r) { r.field("time", &Level::time); }
 template <class R>
 class RecordBuilder {
-public:
+  public:
     using Reader = std::function<FieldResult(R&, const Json&, LoadContext&)>;
     template <class F>
     RecordBuilder& field(std::string name, F R::*member) {
@@ -216,15 +220,17 @@ public:
     }
     const std::vector<std::pair<std::string, Reader>>& fields() const { return fields_; }
 
-private:
+  private:
     std::vector<std::pair<std::string, Reader>> fields_;
 };
 
 template <class R>
-concept Record = requires(RecordBuilder<R>& b) { R::reflect(b); };
+concept Record = requires(RecordBuilder<R>& b) {
+    R::reflect(b);
+};
 
 template <class R>
-    requires Record<R>
+requires Record<R>
 struct FieldCodec<R> {
     static FieldResult read(const Json& j, R& out, LoadContext& ctx) {
         static const RecordBuilder<R> info = [] {
@@ -244,8 +250,9 @@ struct FieldCodec<R> {
         return {};
     }
 
-private:
-    static const typename std::vector<std::pair<std::string, typename RecordBuilder<R>::Reader>>::value_type*
+  private:
+    static const typename std::vector<
+        std::pair<std::string, typename RecordBuilder<R>::Reader>>::value_type*
     findField(const RecordBuilder<R>& info, const std::string& key) {
         for (const auto& f : info.fields())
             if (f.first == key) return &f;

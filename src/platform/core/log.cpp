@@ -13,7 +13,9 @@ void emit(Level level, std::string_view message, bool forced) {
         return;
     }
     std::FILE* out = level == Level::Info ? stdout : stderr;
-    const char* prefix = level == Level::Error ? "error: " : level == Level::Warning ? "warning: " : "";
+    const char* prefix = level == Level::Error     ? "error: "
+                         : level == Level::Warning ? "warning: "
+                                                   : "";
     std::fprintf(out, "%s%.*s\n", prefix, static_cast<int>(message.size()), message.data());
     if (level != Level::Info) std::fflush(out);
 }

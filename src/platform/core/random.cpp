@@ -42,7 +42,8 @@ int Random::range(int minInclusive, int maxExclusive) {
 }
 
 float Random::value() {
-    return static_cast<float>(static_cast<double>(next() >> 11) / static_cast<double>((1ULL << 53) - 1));
+    return static_cast<float>(static_cast<double>(next() >> 11) /
+                              static_cast<double>((1ULL << 53) - 1));
 }
 
 float Random::range(float min, float max) { return min + (max - min) * value(); }

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) { setSeed(seed); }
     void setSeed(std::uint64_t seed);
     std::uint64_t seed() const { return seed_; }
@@ -21,7 +21,7 @@ public:
     float value();
     std::uint64_t next();
 
-private:
+  private:
     std::uint64_t seed_ = 0;
     std::uint64_t s_[4] = {};
 };

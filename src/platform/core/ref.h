@@ -9,27 +9,27 @@ namespace engine {
 
 // Base of everything a handle can point at: carries the destroyed mark.
 class Lifetime {
-public:
+  public:
     bool isDestroyed() const { return destroyed_; }
 
-protected:
+  protected:
     Lifetime() = default;
     ~Lifetime() = default;
     void markDestroyed() { destroyed_ = true; }
 
-private:
+  private:
     bool destroyed_ = false;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}  // NOLINT: null converts implicitly, as for a pointer
     Ref(const std::shared_ptr<T>& target) : ptr_(target) {}  // NOLINT
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : ptr_(other.weak()) {}  // NOLINT
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+        : ptr_(other.weak()) {}  // NOLINT
 
     // The target, or null when there is none or it has been destroyed. The pointer stays valid for
     // the rest of the current frame, never longer: do not keep it.
@@ -47,7 +47,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
-private:
+  private:
     std::weak_ptr<T> ptr_;
 };
 

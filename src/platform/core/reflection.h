@@ -29,8 +29,7 @@ namespace engine {
 
 // Calls one operation; on an argument it cannot take, returns false with `error` set.
 using Operation = std::function<bool(Component&, const MessageArg&, std::string& error)>;
-using FieldReader =
-    std::function<std::optional<FieldError>(Component&, const Json&, LoadContext&)>;
+using FieldReader = std::function<std::optional<FieldError>(Component&, const Json&, LoadContext&)>;
 
 struct FieldInfo {
     std::string name;
@@ -54,36 +53,48 @@ struct TypeInfo {
 namespace detail {
 template <class A>
 std::optional<std::decay_t<A>> convertArg(const MessageArg& arg);
-template <> std::optional<int> convertArg<int>(const MessageArg&);
-template <> std::optional<float> convertArg<float>(const MessageArg&);
-template <> std::optional<bool> convertArg<bool>(const MessageArg&);
-template <> std::optional<std::string> convertArg<std::string>(const MessageArg&);
-template <> std::optional<std::string> convertArg<const std::string&>(const MessageArg&);
-template <> std::optional<std::string_view> convertArg<std::string_view>(const MessageArg&);
-template <> std::optional<SceneObject*> convertArg<SceneObject*>(const MessageArg&);
-template <> std::optional<Transform*> convertArg<Transform*>(const MessageArg&);
+template <>
+std::optional<int> convertArg<int>(const MessageArg&);
+template <>
+std::optional<float> convertArg<float>(const MessageArg&);
+template <>
+std::optional<bool> convertArg<bool>(const MessageArg&);
+template <>
+std::optional<std::string> convertArg<std::string>(const MessageArg&);
+template <>
+std::optional<std::string> convertArg<const std::string&>(const MessageArg&);
+template <>
+std::optional<std::string_view> convertArg<std::string_view>(const MessageArg&);
+template <>
+std::optional<SceneObject*> convertArg<SceneObject*>(const MessageArg&);
+template <>
+std::optional<Transform*> convertArg<Transform*>(const MessageArg&);
 bool argMismatch(std::string& error, const char* wanted, const MessageArg& arg);
 void startReturnedRoutine(Component& c, Routine r);
 
 template <class A>
 constexpr const char* argName() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, int>) return "an integer";
-    else if constexpr (std::is_same_v<D, float>) return "a number";
-    else if constexpr (std::is_same_v<D, bool>) return "an integer (0 or 1)";
-    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return "a text";
-    else return "an object";
+    if constexpr (std::is_same_v<D, int>)
+        return "an integer";
+    else if constexpr (std::is_same_v<D, float>)
+        return "a number";
+    else if constexpr (std::is_same_v<D, bool>)
+        return "an integer (0 or 1)";
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
+        return "a text";
+    else
+        return "an object";
 }
 }  // namespace detail
 
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <class B, class F>
-        requires std::is_base_of_v<B, T>
-    TypeBuilder& field(std::string name, F B::*member) {
+    requires std::is_base_of_v<B, T> TypeBuilder& field(std::string name, F B::*member) {
         info_.fields.push_back(
             {std::move(name), [member](Component& c, const Json& j, LoadContext& ctx) {
                  return FieldCodec<F>::read(j, static_cast<T&>(c).*member, ctx);
@@ -92,8 +103,7 @@ public:
     }
 
     template <class B, class R>
-        requires std::is_base_of_v<B, T>
-    TypeBuilder& op(std::string name, R (B::*fn)()) {
+    requires std::is_base_of_v<B, T> TypeBuilder& op(std::string name, R (B::*fn)()) {
         info_.operations[std::move(name)] = [fn](Component& c, const MessageArg&, std::string&) {
             if constexpr (std::is_void_v<R>)
                 (static_cast<T&>(c).*fn)();
@@ -105,8 +115,7 @@ public:
     }
 
     template <class B, class R, class A>
-        requires std::is_base_of_v<B, T>
-    TypeBuilder& op(std::string name, R (B::*fn)(A)) {
+    requires std::is_base_of_v<B, T> TypeBuilder& op(std::string name, R (B::*fn)(A)) {
         info_.operations[std::move(name)] = [fn](Component& c, const MessageArg& arg,
                                                  std::string& error) {
             auto v = detail::convertArg<A>(arg);
@@ -120,7 +129,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     template <class R>
     static void finish(Component& c, R&& result) {
         // An operation that is a routine runs as one, owned by the component.
@@ -133,7 +142,7 @@ private:
 };
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& instance();
 
     // Registers T under `name`, running T::reflect when T has one. Registering the same type
@@ -148,7 +157,9 @@ public:
         info->name = std::move(name);
         info->cppType = typeid(T);
         if constexpr (std::is_default_constructible_v<T>)
-            info->create = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+            info->create = [] {
+                return std::static_pointer_cast<Component>(std::make_shared<T>());
+            };
         info->ticks = !(std::is_same_v<decltype(&T::onStart), void (Component::*)()> &&
                         std::is_same_v<decltype(&T::onUpdate), void (Component::*)()> &&
                         std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>);
@@ -160,7 +171,7 @@ public:
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* find(const std::type_info& type) const;
 
-private:
+  private:
     const TypeInfo& insert(std::unique_ptr<TypeInfo> info);
     static void assertSame(const TypeInfo& existing, const std::type_info& type);
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;

@@ -28,7 +28,7 @@ struct RoutineClock {
 enum class WaitKind { None, ScaledSeconds, UnscaledSeconds, Until, NextFrame };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         const RoutineClock* clock = nullptr;
         WaitKind wait = WaitKind::None;
@@ -65,7 +65,7 @@ public:
     // Hands the coroutine frame over (to the runtime's list).
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     void reset() {
         if (handle_) handle_.destroy();
         handle_ = {};

@@ -78,10 +78,12 @@ void Runtime::frame(float realSeconds) {
             ++steps;
         }
         // Time the steps could not catch up with is dropped, not owed to later frames.
-        if (accumulator_ >= time_.fixedDeltaTime) accumulator_ = std::fmod(accumulator_, time_.fixedDeltaTime);
+        if (accumulator_ >= time_.fixedDeltaTime)
+            accumulator_ = std::fmod(accumulator_, time_.fixedDeltaTime);
         if (accumulator_ < 0.0f) accumulator_ = 0.0f;
         lastPhysicsMs_ =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
     }
 
     // 3. start; 4. update. Objects and components added during a pass wait for the next frame.
@@ -142,7 +144,9 @@ SceneObject& Runtime::createObject(std::string name, SceneObject* parent) {
     return ref;
 }
 
-void Runtime::registerObject(std::shared_ptr<SceneObject> object) { objects_.push_back(std::move(object)); }
+void Runtime::registerObject(std::shared_ptr<SceneObject> object) {
+    objects_.push_back(std::move(object));
+}
 
 SceneObject* Runtime::find(std::string_view name) const {
     for (const auto& o : objects_)
@@ -159,7 +163,8 @@ SceneObject* Runtime::findWithTag(std::string_view tag) const {
 std::vector<SceneObject*> Runtime::findAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> found;
     for (const auto& o : objects_)
-        if (!o->isDestroyed() && o->tag() == tag && o->activeInHierarchy()) found.push_back(o.get());
+        if (!o->isDestroyed() && o->tag() == tag && o->activeInHierarchy())
+            found.push_back(o.get());
     return found;
 }
 
@@ -207,7 +212,8 @@ void Runtime::purgeDestroyed() {
                 p->detachChild(&root->transform());
             root->transform().parent_ = nullptr;
         }
-        std::erase_if(objects_, [](const std::shared_ptr<SceneObject>& o) { return o->isDestroyed(); });
+        std::erase_if(objects_,
+                      [](const std::shared_ptr<SceneObject>& o) { return o->isDestroyed(); });
         // `batch` frees the objects here.
     }
     purgeNeeded_ = false;
@@ -218,7 +224,8 @@ void Runtime::purgeDestroyed() {
 RoutineId Runtime::startRoutine(Component& owner, Routine routine) {
     if (!routine.valid()) return 0;
     if (owner.isDestroyed() || !owner.object_ || !owner.object_->activeInHierarchy()) {
-        log::error("routine not started: \"" + (owner.object_ ? owner.object_->path() : std::string("?")) +
+        log::error("routine not started: \"" +
+                   (owner.object_ ? owner.object_->path() : std::string("?")) +
                    "\" is inactive or destroyed");
         return 0;
     }
@@ -239,7 +246,8 @@ void Runtime::resume(RoutineEntry& entry) {
     resuming_ = id;
     h.resume();
     resuming_ = outer;
-    auto it = std::find_if(routines_.begin(), routines_.end(), [id](const RoutineEntry& r) { return r.id == id; });
+    auto it = std::find_if(routines_.begin(), routines_.end(),
+                           [id](const RoutineEntry& r) { return r.id == id; });
     if (it == routines_.end() || !it->handle) return;
     if (it->abortRequested) {
         finishRoutine(*it, RoutineState::Aborted);
@@ -285,7 +293,8 @@ void Runtime::stopRoutine(RoutineId id) {
 
 void Runtime::stopRoutines(const Component& owner) {
     for (std::size_t i = 0; i < routines_.size(); ++i)
-        if (routines_[i].ownerKey == &owner && routines_[i].handle) finishRoutine(routines_[i], RoutineState::Aborted);
+        if (routines_[i].ownerKey == &owner && routines_[i].handle)
+            finishRoutine(routines_[i], RoutineState::Aborted);
 }
 
 RoutineState Runtime::routineState(RoutineId id) const {
@@ -303,7 +312,8 @@ void Runtime::runRoutines() {
         RoutineEntry& r = routines_[i];
         if (!r.handle) continue;
         auto owner = r.owner.lock();
-        if (!owner || owner->isDestroyed() || !owner->object_ || !owner->object_->activeInHierarchy()) {
+        if (!owner || owner->isDestroyed() || !owner->object_ ||
+            !owner->object_->activeInHierarchy()) {
             finishRoutine(r, RoutineState::Aborted);
             continue;
         }
@@ -311,11 +321,19 @@ void Runtime::runRoutines() {
         if (p.suspendedFrame >= clock_.frame) continue;  // suspended during this frame
         bool ready = false;
         switch (p.wait) {
-            case WaitKind::ScaledSeconds: ready = clock_.scaledTime + 1e-9 >= p.deadline; break;
-            case WaitKind::UnscaledSeconds: ready = clock_.unscaledTime + 1e-9 >= p.deadline; break;
-            case WaitKind::Until: ready = !p.condition || p.condition(); break;
+            case WaitKind::ScaledSeconds:
+                ready = clock_.scaledTime + 1e-9 >= p.deadline;
+                break;
+            case WaitKind::UnscaledSeconds:
+                ready = clock_.unscaledTime + 1e-9 >= p.deadline;
+                break;
+            case WaitKind::Until:
+                ready = !p.condition || p.condition();
+                break;
             case WaitKind::NextFrame:
-            case WaitKind::None: ready = true; break;
+            case WaitKind::None:
+                ready = true;
+                break;
         }
         if (!ready) continue;
         if (p.wait == WaitKind::Until) p.condition = nullptr;
@@ -337,25 +355,33 @@ void Runtime::schedule(Component& owner, std::string_view operation, float delay
                    (owner.object_ ? owner.object_->path() : std::string("?")) + "\"");
         return;
     }
-    ScheduledCall call{owner.weak_from_this(), &owner, std::string(operation), op,
-                       clock_.scaledTime + std::max(0.0f, delay), period, false};
+    ScheduledCall call{owner.weak_from_this(),
+                       &owner,
+                       std::string(operation),
+                       op,
+                       clock_.scaledTime + std::max(0.0f, delay),
+                       period,
+                       false};
     (runningScheduled_ ? scheduledIncoming_ : scheduled_).push_back(std::move(call));
 }
 
 void Runtime::cancelScheduled(const Component& owner, std::string_view operation) {
     auto cancel = [&](std::vector<ScheduledCall>& list) {
         for (auto& s : list)
-            if (s.ownerKey == &owner && (operation.empty() || s.operation == operation)) s.cancelled = true;
+            if (s.ownerKey == &owner && (operation.empty() || s.operation == operation))
+                s.cancelled = true;
     };
     cancel(scheduled_);
     cancel(scheduledIncoming_);
-    if (!runningScheduled_) std::erase_if(scheduled_, [](const ScheduledCall& s) { return s.cancelled; });
+    if (!runningScheduled_)
+        std::erase_if(scheduled_, [](const ScheduledCall& s) { return s.cancelled; });
 }
 
 bool Runtime::isScheduled(const Component& owner, std::string_view operation) const {
     auto has = [&](const std::vector<ScheduledCall>& list) {
         for (const auto& s : list)
-            if (!s.cancelled && s.ownerKey == &owner && (operation.empty() || s.operation == operation))
+            if (!s.cancelled && s.ownerKey == &owner &&
+                (operation.empty() || s.operation == operation))
                 return true;
         return false;
     };
@@ -385,7 +411,8 @@ void Runtime::runScheduled() {
         anyCancelled |= s.cancelled;
         std::string error;
         if (!(*s.op)(*owner, {}, error))
-            log::error("Invoke \"" + s.operation + "\" on \"" + owner->object().path() + "\": " + error);
+            log::error("Invoke \"" + s.operation + "\" on \"" + owner->object().path() +
+                       "\": " + error);
         anyCancelled |= scheduled_[i].cancelled;
     }
     runningScheduled_ = false;
@@ -421,7 +448,9 @@ bool Runtime::loadBuildList(const std::filesystem::path& file) {
 
 const BuildEntry* Runtime::entryFor(std::string_view name) const {
     const BuildEntry* e = buildList_.find(name);
-    if (!e) log::reportError("scene error: no scene named \"" + std::string(name) + "\" in the build list");
+    if (!e)
+        log::reportError("scene error: no scene named \"" + std::string(name) +
+                         "\" in the build list");
     return e;
 }
 
@@ -445,7 +474,8 @@ bool Runtime::loadScene(int position) {
     return e && loadScene(e->name);
 }
 
-std::shared_ptr<SceneLoadOperation> Runtime::startAsync(const BuildEntry* entry, std::string label) {
+std::shared_ptr<SceneLoadOperation> Runtime::startAsync(const BuildEntry* entry,
+                                                        std::string label) {
     auto op = std::make_shared<SceneLoadOperation>();
     op->name_ = std::move(label);
     if (!entry) {
@@ -514,7 +544,8 @@ void Runtime::applyPendingLoad() {
     p.stage += 1;
 }
 
-bool Runtime::loadSceneFromJson(const Json& data, std::string_view sceneName, std::string_view label) {
+bool Runtime::loadSceneFromJson(const Json& data, std::string_view sceneName,
+                                std::string_view label) {
     std::string error;
     auto scene = SceneLoader::fromJson(*this, data, label, error);
     if (!scene) {

@@ -28,7 +28,7 @@ using Operation = std::function<bool(Component&, const MessageArg&, std::string&
 
 // A module that takes part in the frame: input reads at step 1, the renderer draws at step 8.
 class FrameStage {
-public:
+  public:
     virtual ~FrameStage() = default;
     // Step 1; time() already describes the frame that is starting.
     virtual void beginFrame(Runtime&) {}
@@ -39,20 +39,20 @@ public:
 
 // Physics: one fixed step, then the step's events delivered to the objects.
 class FixedStepSystem {
-public:
+  public:
     virtual ~FixedStepSystem() = default;
     virtual void fixedStep(Runtime& runtime, float dt) = 0;
 };
 
 // A background scene load: progress goes from 0 to 1; at 1 the new scene is in place.
 class SceneLoadOperation {
-public:
+  public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     bool failed() const { return failed_; }
     const std::string& sceneName() const { return name_; }
 
-private:
+  private:
     friend class Runtime;
     std::string name_;
     float progress_ = 0.0f;
@@ -61,7 +61,7 @@ private:
 };
 
 class Runtime {
-public:
+  public:
     struct Options {
         std::uint64_t seed = 1;
         bool headless = true;
@@ -179,7 +179,7 @@ public:
     // The routines' view of time.
     const RoutineClock& clock() const { return clock_; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
     struct RoutineEntry {

@@ -27,7 +27,7 @@ std::string describe(std::string_view label, const Where& w, const std::string& 
 }
 
 class Builder final : public LoadContext {
-public:
+  public:
     Builder(Runtime& rt, std::string_view label) : rt_(rt), label_(label) {}
 
     SceneObject* findPath(std::string_view path) override {
@@ -74,7 +74,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool fail(std::string& error, const Where& w, const std::string& message) {
         error = describe(label_, w, message);
         return false;
@@ -114,7 +114,8 @@ private:
                 object->setActive(v.get<bool>());
             } else if (key == "keep") {
                 if (!v.is_boolean()) return fail(error, kw, "expected true or false");
-                if (parent && v.get<bool>()) return fail(error, kw, "only a root object can be kept");
+                if (parent && v.get<bool>())
+                    return fail(error, kw, "only a root object can be kept");
                 if (v.get<bool>()) object->keepAcrossLoads();
             } else if (key == "transform") {
                 if (!readTransform(v, *object, kw, error)) return false;
@@ -169,7 +170,8 @@ private:
             const std::string& key = it.key();
             if (key == "type") continue;
             if (key == "enabled") {
-                if (!it.value().is_boolean()) return fail(error, w, "\"enabled\" expects true or false");
+                if (!it.value().is_boolean())
+                    return fail(error, w, "\"enabled\" expects true or false");
                 comp.setEnabled(it.value().get<bool>());
             } else if (key == "fields") {
                 if (!it.value().is_object()) return fail(error, w, "\"fields\" expects an object");

@@ -29,7 +29,7 @@ struct LoadedScene {
 };
 
 class SceneLoader {
-public:
+  public:
     // Parses scene text; `label` (the file name) starts every error message.
     static std::unique_ptr<LoadedScene> fromText(Runtime& runtime, std::string_view text,
                                                  std::string_view label, std::string& error);

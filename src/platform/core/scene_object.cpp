@@ -120,7 +120,8 @@ void SceneObject::destroy() {
 
 std::string SceneObject::path() const {
     std::string p = name_;
-    for (const Transform* t = transform_.parent(); t; t = t->parent()) p = t->object().name() + "/" + p;
+    for (const Transform* t = transform_.parent(); t; t = t->parent())
+        p = t->object().name() + "/" + p;
     return p;
 }
 

@@ -22,7 +22,7 @@ class Collider;
 struct TypeInfo;
 
 class SceneObject : public Lifetime, public std::enable_shared_from_this<SceneObject> {
-public:
+  public:
     SceneObject(Runtime& runtime, std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -98,7 +98,7 @@ public:
     void deliverCollisionBegin(const Collision& collision);
     void deliverTriggerEnter(Collider& other);
 
-private:
+  private:
     friend class Runtime;
     friend class Component;
     friend class SceneLoader;

@@ -16,15 +16,15 @@ class Transform;
 // Told when a transform's world pose changes, its own or through an ancestor; physics uses it so
 // that setting a position moves the body at once.
 class TransformObserver {
-public:
+  public:
     virtual void transformChanged(Transform& t) = 0;
 
-protected:
+  protected:
     ~TransformObserver() = default;
 };
 
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -76,7 +76,7 @@ public:
     void setObserver(TransformObserver* observer) { observer_ = observer; }
     TransformObserver* observer() const { return observer_; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Runtime;
     void notifyChanged();

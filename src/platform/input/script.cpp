@@ -165,10 +165,11 @@ std::optional<std::string> parseCommand(const std::vector<Token>& tokens,
     }
     while (next < tokens.size()) {
         const Token& word = tokens[next++];
-        auto option = std::find_if(entry->options.begin(), entry->options.end(), [&](const auto& o) {
-            return !word.quoted && o.keyword == word.text;
-        });
-        if (option == entry->options.end()) return "unexpected argument '" + word.text + "'" + usage;
+        auto option =
+            std::find_if(entry->options.begin(), entry->options.end(),
+                         [&](const auto& o) { return !word.quoted && o.keyword == word.text; });
+        if (option == entry->options.end())
+            return "unexpected argument '" + word.text + "'" + usage;
         bool given = std::any_of(cmd.options.begin(), cmd.options.end(),
                                  [&](const auto& o) { return o.first == word.text; });
         if (given) return "'" + word.text + "' given twice" + usage;

@@ -15,7 +15,8 @@ void PhysicsLayers::onCreate() {
     auto valid = [](int l) { return l >= 0 && l < 32; };
     for (const auto& pair : ignore) {
         if (pair.size() != 2 || !valid(pair[0]) || !(valid(pair[1]) || pair[1] == -1)) {
-            log::reportError("PhysicsLayers on \"" + object().path() + "\": each entry is [layer, layer or -1]");
+            log::reportError("PhysicsLayers on \"" + object().path() +
+                             "\": each entry is [layer, layer or -1]");
             continue;
         }
         if (pair[1] == -1) {

@@ -11,12 +11,14 @@
 namespace engine {
 
 class PhysicsLayers final : public Component {
-public:
+  public:
     // [[a, b], ...]: layers 0..31. A layer paired with -1 is kept apart from every layer.
     std::vector<std::vector<int>> ignore;
 
     void onCreate() override;
-    static void reflect(TypeBuilder<PhysicsLayers>& t) { t.field("ignore", &PhysicsLayers::ignore); }
+    static void reflect(TypeBuilder<PhysicsLayers>& t) {
+        t.field("ignore", &PhysicsLayers::ignore);
+    }
 };
 
 }  // namespace engine

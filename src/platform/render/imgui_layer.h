@@ -10,7 +10,7 @@ namespace engine {
 class Runtime;
 
 class ImGuiLayer {
-public:
+  public:
     virtual ~ImGuiLayer() = default;
     // Draw this frame's widgets; `windowSize` is the drawable size in pixels.
     virtual void drawImGui(Runtime& runtime, Vec2 windowSize) = 0;

@@ -1,13 +1,13 @@
 #include "platform/render/texture.h"
 
-#include "platform/core/log.h"
-
 #include <stb/stb_image.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cmath>
+
+#include "platform/core/log.h"
 
 namespace engine {
 namespace {
@@ -41,7 +41,8 @@ Texture::Texture(std::string name, int width, int height, std::filesystem::path 
 std::vector<std::uint8_t>& Texture::data() const {
     if (!pending_) return rgba_;
     pending_ = false;
-    const std::size_t bytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
+    const std::size_t bytes =
+        static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
     int w = 0, h = 0, channels = 0;
     stbi_uc* px = nullptr;
     if (std::FILE* f = std::fopen(file_.c_str(), "rb")) {

@@ -20,7 +20,7 @@ struct GoodCase {
 };
 
 WavSpec format(std::uint16_t channels, std::uint16_t bits, std::vector<std::uint8_t> data,
-             std::uint32_t rate = 44100) {
+               std::uint32_t rate = 44100) {
     WavSpec s;
     s.channels = channels;
     s.bits = bits;
@@ -64,8 +64,9 @@ TEST(WavDecode, ReadsPcmIntoMixingFormat) {
 
 TEST(WavDecode, ResamplingKeepsTheDuration) {
     std::string error;
-    auto clip = decodeWav(makeWav(format(2, 16, pcm16(std::vector<std::int16_t>(2 * 8000, 3)), 8000)),
-                          "a.wav", error);
+    auto clip =
+        decodeWav(makeWav(format(2, 16, pcm16(std::vector<std::int16_t>(2 * 8000, 3)), 8000)),
+                  "a.wav", error);
     ASSERT_TRUE(clip) << error;
     EXPECT_NEAR(clip->duration(), 1.0, 1e-4);
     EXPECT_EQ(clip->frames(), 44100);

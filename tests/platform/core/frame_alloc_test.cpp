@@ -26,7 +26,7 @@ namespace {
 using namespace engine;
 
 class Spinner : public Component {
-public:
+  public:
     float angle = 0;
     void onUpdate() override {
         angle += 90.0f * runtime().time().deltaTime;
@@ -35,7 +35,7 @@ public:
 };
 
 class Waiter : public Component {
-public:
+  public:
     int ticks = 0;
     Routine loop() {
         while (true) co_await wait_seconds(0.05f);

@@ -1,8 +1,8 @@
+#include "platform/core/random.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
-
-#include "platform/core/random.h"
 
 using engine::Random;
 

@@ -10,7 +10,7 @@ namespace {
 constexpr float kFrame = 0.1f;
 
 class Timed : public Component {
-public:
+  public:
     Journal* j = nullptr;
     int ticks = 0;
     bool flag = false;

@@ -1,3 +1,5 @@
+#include "platform/core/scene_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 
 #include "platform/core/reflection.h"
 #include "platform/core/runtime.h"
-#include "platform/core/scene_loader.h"
 #include "support/recorder.h"
 
 using namespace engine;
@@ -23,7 +24,7 @@ struct Level {
 };
 
 class Sample : public Component {
-public:
+  public:
     int count = 0;
     float speed = 0;
     bool on = false;
@@ -116,7 +117,9 @@ TEST_F(SceneFixture, BadSceneDataIsRejectedWholeWithOneMessage) {
         const char* text;
         std::vector<std::string> mustName;
     } cases[] = {
-        {"malformed JSON", "{\"objects\": [\n  {\"name\": \"A\",}\n]}", {"bad.json:2:", "malformed JSON"}},
+        {"malformed JSON",
+         "{\"objects\": [\n  {\"name\": \"A\",}\n]}",
+         {"bad.json:2:", "malformed JSON"}},
         {"unknown component",
          R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
          {"bad.json", "object \"A/B\"", "component \"Nope\"", "unknown component type"}},
@@ -131,12 +134,14 @@ TEST_F(SceneFixture, BadSceneDataIsRejectedWholeWithOneMessage) {
          {"field \"levels[1].time\"", "expected a number"}},
         {"reference to a missing object",
          R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"target": "Canvas/Gone"}}]}]})",
-         {"object \"A\"", "component \"Sample\"", "field \"target\"", "no object at \"Canvas/Gone\""}},
+         {"object \"A\"", "component \"Sample\"", "field \"target\"",
+          "no object at \"Canvas/Gone\""}},
         {"reference to an object without the component",
          R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"peer": "B"}}]}, {"name": "B"}]})",
          {"field \"peer\"", "\"B\" has no Sample"}},
         {"unknown object key",
-         R"({"objects": [{"name": "A", "colour": 1}]})", {"object \"A\"", "unknown key \"colour\""}},
+         R"({"objects": [{"name": "A", "colour": 1}]})",
+         {"object \"A\"", "unknown key \"colour\""}},
         {"object without a name", R"({"objects": [{"tag": "x"}]})", {"needs a text \"name\""}},
     };
     for (const auto& c : cases) {
@@ -184,8 +189,9 @@ TEST_F(SceneFixture, BuildListRejectsDuplicatesAndMissingFiles) {
         EXPECT_FALSE(BuildList::load(dir / "build.json", error)) << c.what;
         EXPECT_NE(error.find(c.mustName), std::string::npos) << c.what << ": " << error;
     }
-    write("build.json",
-          R"([{"position": 0, "name": "A", "file": "a.json"}, {"position": 2, "name": "B", "file": "b.json"}])");
+    write(
+        "build.json",
+        R"([{"position": 0, "name": "A", "file": "a.json"}, {"position": 2, "name": "B", "file": "b.json"}])");
     std::string error;
     auto list = BuildList::load(dir / "build.json", error);
     ASSERT_TRUE(list) << error;
@@ -197,8 +203,9 @@ TEST_F(SceneFixture, BuildListRejectsDuplicatesAndMissingFiles) {
 TEST_F(SceneFixture, LoadsByNameAndPositionAtTheEndOfTheFrame) {
     write("a.json", R"({"objects": [{"name": "InA"}]})");
     write("b.json", R"({"objects": [{"name": "InB", "components": [{"type": "Recorder"}]}]})");
-    write("build.json",
-          R"([{"position": 0, "name": "A", "file": "a.json"}, {"position": 2, "name": "B", "file": "b.json"}])");
+    write(
+        "build.json",
+        R"([{"position": 0, "name": "A", "file": "a.json"}, {"position": 2, "name": "B", "file": "b.json"}])");
     ASSERT_TRUE(rt.loadBuildList(dir / "build.json"));
     ASSERT_TRUE(rt.loadScene(0));  // outside a frame: now
     EXPECT_EQ(rt.sceneName(), "A");
@@ -230,8 +237,9 @@ TEST_F(SceneFixture, LoadsByNameAndPositionAtTheEndOfTheFrame) {
 TEST_F(SceneFixture, BackgroundLoadReportsProgressThenReplaces) {
     write("a.json", R"({"objects": [{"name": "Old"}]})");
     write("b.json", R"({"objects": [{"name": "New"}]})");
-    write("build.json",
-          R"([{"position": 0, "name": "A", "file": "a.json"}, {"position": 2, "name": "B", "file": "b.json"}])");
+    write(
+        "build.json",
+        R"([{"position": 0, "name": "A", "file": "a.json"}, {"position": 2, "name": "B", "file": "b.json"}])");
     ASSERT_TRUE(rt.loadBuildList(dir / "build.json"));
     ASSERT_TRUE(rt.loadScene("A"));
     auto op = rt.loadSceneAsync(2);
@@ -252,11 +260,13 @@ TEST_F(SceneFixture, BackgroundLoadReportsProgressThenReplaces) {
 }
 
 TEST_F(SceneFixture, KeptSceneObjectIsCarriedOverAndNotDuplicatedByItsOwnScene) {
-    write("a.json",
-          R"({"objects": [{"name": "Router", "keep": true, "components": [{"type": "Recorder"}]}, {"name": "Local"}]})");
+    write(
+        "a.json",
+        R"({"objects": [{"name": "Router", "keep": true, "components": [{"type": "Recorder"}]}, {"name": "Local"}]})");
     write("b.json", R"({"objects": [{"name": "Other"}]})");
-    write("build.json",
-          R"([{"position": 0, "name": "A", "file": "a.json"}, {"position": 1, "name": "B", "file": "b.json"}])");
+    write(
+        "build.json",
+        R"([{"position": 0, "name": "A", "file": "a.json"}, {"position": 1, "name": "B", "file": "b.json"}])");
     ASSERT_TRUE(rt.loadBuildList(dir / "build.json"));
     ASSERT_TRUE(rt.loadScene("A"));
     Ref<SceneObject> router = rt.find("Router")->ref();

@@ -44,10 +44,9 @@ TEST(Time, FixedStepsFollowScaledTime) {
         int steps;
     } cases[] = {
         {1.0f, 1.0f / 60.0f, 60, 50},  // one second of frames: 50 steps of 0.02 s
-        {1.0f, 0.02f, 50, 50},
-        {0.5f, 1.0f / 60.0f, 60, 25},
-        {0.0f, 1.0f / 60.0f, 60, 0},   // paused: no step at all
-        {1.0f, 0.3f, 1, 8},            // never more than 8 in one frame
+        {1.0f, 0.02f, 50, 50},        {0.5f, 1.0f / 60.0f, 60, 25},
+        {0.0f, 1.0f / 60.0f, 60, 0},  // paused: no step at all
+        {1.0f, 0.3f, 1, 8},           // never more than 8 in one frame
     };
     for (const auto& c : cases) {
         Runtime rt;
