@@ -1,40 +1,275 @@
 #include "career/level_manager.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "ads/ad_empty.h"
 #include "match/game_manager.h"
+#include "menu/preferences.h"
+#include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/input/input.h"
+
+using engine::Ref;
+using engine::SceneObject;
+
+void Game_Dialogues::reflect(engine::RecordBuilder<Game_Dialogues>& r) {
+    r.field("LevelComplete", &Game_Dialogues::LevelComplete);
+    r.field("FinalComplete", &Game_Dialogues::FinalComplete);
+    r.field("LevelFailed", &Game_Dialogues::LevelFailed);
+    r.field("GameExit", &Game_Dialogues::GameExit);
+    r.field("Instruction_Panel", &Game_Dialogues::Instruction_Panel);
+    r.field("LoadingScreen", &Game_Dialogues::LoadingScreen);
+    r.field("Timer", &Game_Dialogues::Timer);
+    r.field("Timer_txt", &Game_Dialogues::Timer_txt);
+    r.field("InstructionText", &Game_Dialogues::InstructionText);
+}
+
+void SFX_Objects::reflect(engine::RecordBuilder<SFX_Objects>& r) {
+    r.field("Background_SFX", &SFX_Objects::Background_SFX);
+    r.field("FXAudioSource", &SFX_Objects::FXAudioSource);
+    r.field("LevelCompleteSFX", &SFX_Objects::LevelCompleteSFX);
+    r.field("LevelFailedSFX", &SFX_Objects::LevelFailedSFX);
+    r.field("CoundDownSFX", &SFX_Objects::CoundDownSFX);
+}
+
+void Level_Data::reflect(engine::RecordBuilder<Level_Data>& r) {
+    r.field("LevelObject", &Level_Data::LevelObject);
+    r.field("SpawnPoint", &Level_Data::SpawnPoint);
+    r.field("Objective", &Level_Data::Objective);
+    r.field("isTimeBased", &Level_Data::isTimeBased);
+    r.field("LevelTime", &Level_Data::LevelTime);
+    r.field("Instruction", &Level_Data::Instruction);
+}
+
+template <class T>
+const T* LevelManager::pick(const std::vector<T>& list, int index, const char* what) const {
+    if (list.empty()) return nullptr;
+    if (index >= 0 && index < static_cast<int>(list.size())) return &list[static_cast<std::size_t>(index)];
+    engine::log::reportError(std::string("LevelManager: ") + what + " " + std::to_string(index) +
+                             " is outside the list of " + std::to_string(list.size()) + "; entry 0 is used");
+    return &list.front();
+}
+
+void LevelManager::show(const Ref<SceneObject>& o, bool on) {
+    if (o) o->setActive(on);
+}
 
 void LevelManager::onStart() {
+    GameManager& gm = GameManager::Instance();
     runtime().setTimeScale(1.0f);
-    GameManager::Instance().GameStatus.reset();
-    GameManager::Instance().isFirstTime = true;
+    gm.GameStatus.reset();
+    Current = gm.CurrentLevel;
+    const Level_Data* level = pick(Levels, Current - 1, "level");
+    isTimerEnabled = level && level->isTimeBased;
+    show(Game_Elements.Timer, isTimerEnabled);
+    SetFlag();
+    gm.isFirstTime = true;
+    if (isTimerEnabled) invokeRepeating("GameTimer", 0.0f, 1.0f);
+    SetRacket();
+    SetTable();
+}
+
+void LevelManager::onUpdate() {
+    if (!ads) {
+        if (SceneObject* found = runtime().find("ads")) ads = found->ref();
+    }
+    // Held, not pressed: a long press repeats this every frame, which changes nothing more.
+    auto* input = runtime().findService<engine::Input>();
+    if (input && input->getKey(engine::kBackKey)) {
+        show(Game_Elements.GameExit, true);
+        runtime().setTimeScale(0.0f);
+    }
+}
+
+void LevelManager::SetFlag() {
+    GameManager& gm = GameManager::Instance();
+    if (MyFlag)
+        if (const auto* t = pick(FlagImg, gm.MyFlag, "flag")) MyFlag->texture = *t;
+    if (OppFlag)
+        if (const auto* t = pick(FlagImg, gm.OpponentFlag, "opponent flag")) OppFlag->texture = *t;
+    if (Coins) Coins->text = std::to_string(Preferences::Instance().Coins());
+}
+
+void LevelManager::SetRacket() {
+    const int r = Preferences::Instance().SelectRacket();
+    if (const auto* logo = pick(RacketLogo, r, "racket")) show(*logo, true);
+    if (RacketMaterial)
+        if (const auto* t = pick(RacketSelTexture, r, "racket texture")) RacketMaterial->mainTexture = *t;
+}
+
+void LevelManager::SetTable() {
+    const int t = Preferences::Instance().SelectTable();
+    if (const auto* logo = pick(TableLogo, t, "table")) show(*logo, true);
+    if (TableMaterial)
+        if (const auto* tex = pick(TableSelTexture, t, "table texture")) TableMaterial->mainTexture = *tex;
+}
+
+void LevelManager::SpawnPlayer() {
+    const Level_Data* level = pick(Levels, Current - 1, "level");
+    if (!level || !level->SpawnPoint || !PlayerMain) return;
+    PlayerMain->transform().setPosition(level->SpawnPoint->transform().position());
+    PlayerMain->transform().setRotation(level->SpawnPoint->transform().rotation());
+}
+
+void LevelManager::ActivateLevel() {
+    const Level_Data* level = pick(Levels, Current - 1, "level");
+    if (!level) return;
+    show(level->LevelObject, true);
+    Objectives = level->Objective;
+    LevelTime = level->LevelTime;
+}
+
+void LevelManager::ShowInstruction() {
+    if (auto* audio = runtime().findService<engine::AudioSystem>()) audio->setPaused(true);
+    const Level_Data* level = pick(Levels, Current - 1, "level");
+    if (Game_Elements.InstructionText && level) Game_Elements.InstructionText->text = level->Instruction;
+    show(Game_Elements.Instruction_Panel, true);
+    runtime().setTimeScale(0.0f);
+}
+
+void LevelManager::HideInstruction() {
+    if (auto* audio = runtime().findService<engine::AudioSystem>()) audio->setPaused(false);
+    runtime().setTimeScale(1.0f);
+    show(Game_Elements.Instruction_Panel, false);
+}
+
+void LevelManager::GameTimer() {
+    const bool loose = GameManager::Instance().isLoose();
+    if (LevelTime >= 0.0f && !loose && Objectives >= 1) LevelTime -= 1.0f;
+    const int s = static_cast<int>(std::trunc(LevelTime));
+    if (Game_Elements.Timer_txt) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d:%02d", s / 60, s % 60);
+        Game_Elements.Timer_txt->text = text;
+    }
+    if (LevelTime > 0.0f && LevelTime <= 15.0f) {
+        if (Game_Elements.Timer_txt) Game_Elements.Timer_txt->color = {1.0f, 0.0f, 0.0f, 1.0f};
+        show(SFX_Elements.CoundDownSFX, true);
+    } else if (LevelTime == 0.0f && !GameManager::Instance().isLoose() && Objectives >= 1) {
+        GameManager::Instance().GameStatus = "Loose";
+        show(SFX_Elements.CoundDownSFX, false);
+        OnLevelCheck();
+    }
 }
 
 void LevelManager::OnLevelCheck() {
     const bool loose = GameManager::Instance().isLoose();
     if (Objectives > 0 && !loose) return;
-    // The clip follows the objectives, the outcome follows the game state.
-    if (FXAudioSource)
-        FXAudioSource->playOneShot(Objectives <= 0 ? LevelCompleteSFX : LevelFailedSFX, 1.0f);
+    show(SFX_Elements.Background_SFX, false);
+    // The clip follows the objectives; the panel follows the game state.
+    if (SFX_Elements.FXAudioSource)
+        SFX_Elements.FXAudioSource->playOneShot(Objectives <= 0 ? SFX_Elements.LevelCompleteSFX : SFX_Elements.LevelFailedSFX,
+                                                1.0f);
     decided_ = true;
     lost_ = loose;
+    startRoutine(OnLevelStatus());
+}
+
+engine::Routine LevelManager::OnLevelStatus() {
+    co_await engine::wait_seconds(0.1f);
+    cancelInvoke();
+    show(SFX_Elements.CoundDownSFX, false);
+    if (GameManager::Instance().isLoose()) {
+        show(Game_Elements.LevelFailed, true);
+    } else {
+        UpdateLevel();
+        show(Current == static_cast<int>(Levels.size()) ? Game_Elements.FinalComplete : Game_Elements.LevelComplete, true);
+    }
+    ShowAds(1);
+}
+
+void LevelManager::UpdateLevel() {
+    Preferences& prefs = Preferences::Instance();
+    prefs.Coins(prefs.Coins() + 50);
+    if (Coins) Coins->text = std::to_string(prefs.Coins());
+    if (Current == prefs.Level() && Current < static_cast<int>(Levels.size())) prefs.Level(prefs.Level() + 1);
 }
 
 void LevelManager::HitSound(int val) {
-    if (FXAudioSource) FXAudioSource->playOneShot(val != 0 ? GroundhitSound : hitSound, 1.0f);
+    if (SFX_Elements.FXAudioSource) SFX_Elements.FXAudioSource->playOneShot(val != 0 ? GroundhitSound : hitSound, 1.0f);
+}
+
+void LevelManager::ShowAds(int sequence) {
+    const char* message = sequence == 1 ? "showVideoAd" : sequence == 2 ? "showNativeAd" : sequence == 3 ? "hideNativeAd" : nullptr;
+    if (message && ads) ads->sendMessage(message);
+}
+
+void LevelManager::PauseGame() {
+    ShowAds(2);
+    runtime().setTimeScale(0.0f);
+    if (auto* audio = runtime().findService<engine::AudioSystem>()) audio->setPaused(true);
+}
+
+void LevelManager::ResumeGame() {
+    ShowAds(3);
+    runtime().setTimeScale(1.0f);
+    if (auto* audio = runtime().findService<engine::AudioSystem>()) audio->setPaused(false);
+}
+
+void LevelManager::RetryLevel() { startRoutine(DelayRetry()); }
+
+engine::Routine LevelManager::DelayRetry() {
+    runtime().setTimeScale(1.0f);
+    engine::log::info("暂停界面重新开始按钮");
+    engine::log::info("游戏胜利界面重新开始按钮");
+    if (AdEmpty::Instance) AdEmpty::Instance->ADShowNative(true);
+    show(Game_Elements.LoadingScreen, true);
+    engine::log::info("开");
+    co_await engine::wait_seconds(1.0f);
+    engine::log::info("关");
+    runtime().loadScene("GamePlay");
+}
+
+void LevelManager::NextLevel() {
+    if (Current == static_cast<int>(Levels.size())) return;
+    GameManager::Instance().CurrentLevel += 1;
+    show(Game_Elements.LoadingScreen, true);
+    runtime().loadScene(2);
+}
+
+void LevelManager::MainMenu() {
+    engine::log::info("暂停界面主菜单按钮");
+    engine::log::info("游戏结束界面主菜单按钮");
+    if (AdEmpty::Instance) AdEmpty::Instance->ADShowNative(true);
+    show(Game_Elements.LoadingScreen, true);
+    runtime().loadScene(0);
 }
 
 void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
-    t.field("Objectives", &LevelManager::Objectives);
+    t.field("PlayerMain", &LevelManager::PlayerMain);
+    t.field("Game_Elements", &LevelManager::Game_Elements);
+    t.field("SFX_Elements", &LevelManager::SFX_Elements);
+    t.field("Levels", &LevelManager::Levels);
     t.field("LevelTime", &LevelManager::LevelTime);
-    t.field("FXAudioSource", &LevelManager::FXAudioSource);
+    t.field("Objectives", &LevelManager::Objectives);
+    t.field("Coins", &LevelManager::Coins);
+    t.field("MyFlag", &LevelManager::MyFlag);
+    t.field("OppFlag", &LevelManager::OppFlag);
+    t.field("FlagImg", &LevelManager::FlagImg);
+    t.field("RacketLogo", &LevelManager::RacketLogo);
+    t.field("RacketMaterial", &LevelManager::RacketMaterial);
+    t.field("TableLogo", &LevelManager::TableLogo);
+    t.field("TableMaterial", &LevelManager::TableMaterial);
+    t.field("RacketSelTexture", &LevelManager::RacketSelTexture);
+    t.field("TableSelTexture", &LevelManager::TableSelTexture);
     t.field("hitSound", &LevelManager::hitSound);
     t.field("GroundhitSound", &LevelManager::GroundhitSound);
-    t.field("LevelCompleteSFX", &LevelManager::LevelCompleteSFX);
-    t.field("LevelFailedSFX", &LevelManager::LevelFailedSFX);
+    t.op("SetFlag", &LevelManager::SetFlag);
+    t.op("SetRacket", &LevelManager::SetRacket);
+    t.op("SetTable", &LevelManager::SetTable);
+    t.op("SpawnPlayer", &LevelManager::SpawnPlayer);
+    t.op("ActivateLevel", &LevelManager::ActivateLevel);
+    t.op("ShowInstruction", &LevelManager::ShowInstruction);
+    t.op("HideInstruction", &LevelManager::HideInstruction);
+    t.op("GameTimer", &LevelManager::GameTimer);
     t.op("OnLevelCheck", &LevelManager::OnLevelCheck);
     t.op("HitSound", &LevelManager::HitSound);
+    t.op("PauseGame", &LevelManager::PauseGame);
+    t.op("ResumeGame", &LevelManager::ResumeGame);
+    t.op("RetryLevel", &LevelManager::RetryLevel);
+    t.op("NextLevel", &LevelManager::NextLevel);
+    t.op("MainMenu", &LevelManager::MainMenu);
 }
 
-void registerCareerComponents() {
-    engine::TypeRegistry::instance().add<LevelManager>("LevelManager");
-}
+void registerCareerComponents() { engine::TypeRegistry::instance().add<LevelManager>("LevelManager"); }

@@ -105,11 +105,11 @@ class MatchTest : public ::testing::Test {
         controllerObj->setTag("GameController");
         fx = &controllerObj->addComponent<engine::AudioSource>();
         level = &controllerObj->addComponent<LevelManager>();
-        level->FXAudioSource = fx->refAs<engine::AudioSource>();
+        level->SFX_Elements.FXAudioSource = fx->refAs<engine::AudioSource>();
         level->hitSound = engine::makeSilentClip("hit", 0.05);
         level->GroundhitSound = engine::makeSilentClip("groundhit", 0.05);
-        level->LevelCompleteSFX = engine::makeSilentClip("complete", 0.05);
-        level->LevelFailedSFX = engine::makeSilentClip("failed", 0.05);
+        level->SFX_Elements.LevelCompleteSFX = engine::makeSilentClip("complete", 0.05);
+        level->SFX_Elements.LevelFailedSFX = engine::makeSilentClip("failed", 0.05);
         gc = &controllerObj->addComponent<GameController>();
 
         // Table halves, a wall, the net volume (turned a little so that its forward axis is not z).
