@@ -45,9 +45,11 @@ void Level_Data::reflect(engine::RecordBuilder<Level_Data>& r) {
 template <class T>
 const T* LevelManager::pick(const std::vector<T>& list, int index, const char* what) const {
     if (list.empty()) return nullptr;
-    if (index >= 0 && index < static_cast<int>(list.size())) return &list[static_cast<std::size_t>(index)];
+    if (index >= 0 && index < static_cast<int>(list.size()))
+        return &list[static_cast<std::size_t>(index)];
     engine::log::reportError(std::string("LevelManager: ") + what + " " + std::to_string(index) +
-                             " is outside the list of " + std::to_string(list.size()) + "; entry 0 is used");
+                             " is outside the list of " + std::to_string(list.size()) +
+                             "; entry 0 is used");
     return &list.front();
 }
 
@@ -95,14 +97,16 @@ void LevelManager::SetRacket() {
     const int r = Preferences::Instance().SelectRacket();
     if (const auto* logo = pick(RacketLogo, r, "racket")) show(*logo, true);
     if (RacketMaterial)
-        if (const auto* t = pick(RacketSelTexture, r, "racket texture")) RacketMaterial->mainTexture = *t;
+        if (const auto* t = pick(RacketSelTexture, r, "racket texture"))
+            RacketMaterial->mainTexture = *t;
 }
 
 void LevelManager::SetTable() {
     const int t = Preferences::Instance().SelectTable();
     if (const auto* logo = pick(TableLogo, t, "table")) show(*logo, true);
     if (TableMaterial)
-        if (const auto* tex = pick(TableSelTexture, t, "table texture")) TableMaterial->mainTexture = *tex;
+        if (const auto* tex = pick(TableSelTexture, t, "table texture"))
+            TableMaterial->mainTexture = *tex;
 }
 
 void LevelManager::SpawnPlayer() {
@@ -123,7 +127,8 @@ void LevelManager::ActivateLevel() {
 void LevelManager::ShowInstruction() {
     if (auto* audio = runtime().findService<engine::AudioSystem>()) audio->setPaused(true);
     const Level_Data* level = pick(Levels, Current - 1, "level");
-    if (Game_Elements.InstructionText && level) Game_Elements.InstructionText->text = level->Instruction;
+    if (Game_Elements.InstructionText && level)
+        Game_Elements.InstructionText->text = level->Instruction;
     show(Game_Elements.Instruction_Panel, true);
     runtime().setTimeScale(0.0f);
 }
@@ -159,8 +164,8 @@ void LevelManager::OnLevelCheck() {
     show(SFX_Elements.Background_SFX, false);
     // The clip follows the objectives; the panel follows the game state.
     if (SFX_Elements.FXAudioSource)
-        SFX_Elements.FXAudioSource->playOneShot(Objectives <= 0 ? SFX_Elements.LevelCompleteSFX : SFX_Elements.LevelFailedSFX,
-                                                1.0f);
+        SFX_Elements.FXAudioSource->playOneShot(
+            Objectives <= 0 ? SFX_Elements.LevelCompleteSFX : SFX_Elements.LevelFailedSFX, 1.0f);
     decided_ = true;
     lost_ = loose;
     startRoutine(OnLevelStatus());
@@ -174,7 +179,9 @@ engine::Routine LevelManager::OnLevelStatus() {
         show(Game_Elements.LevelFailed, true);
     } else {
         UpdateLevel();
-        show(Current == static_cast<int>(Levels.size()) ? Game_Elements.FinalComplete : Game_Elements.LevelComplete, true);
+        show(Current == static_cast<int>(Levels.size()) ? Game_Elements.FinalComplete
+                                                        : Game_Elements.LevelComplete,
+             true);
     }
     ShowAds(1);
 }
@@ -183,15 +190,20 @@ void LevelManager::UpdateLevel() {
     Preferences& prefs = Preferences::Instance();
     prefs.Coins(prefs.Coins() + 50);
     if (Coins) Coins->text = std::to_string(prefs.Coins());
-    if (Current == prefs.Level() && Current < static_cast<int>(Levels.size())) prefs.Level(prefs.Level() + 1);
+    if (Current == prefs.Level() && Current < static_cast<int>(Levels.size()))
+        prefs.Level(prefs.Level() + 1);
 }
 
 void LevelManager::HitSound(int val) {
-    if (SFX_Elements.FXAudioSource) SFX_Elements.FXAudioSource->playOneShot(val != 0 ? GroundhitSound : hitSound, 1.0f);
+    if (SFX_Elements.FXAudioSource)
+        SFX_Elements.FXAudioSource->playOneShot(val != 0 ? GroundhitSound : hitSound, 1.0f);
 }
 
 void LevelManager::ShowAds(int sequence) {
-    const char* message = sequence == 1 ? "showVideoAd" : sequence == 2 ? "showNativeAd" : sequence == 3 ? "hideNativeAd" : nullptr;
+    const char* message = sequence == 1   ? "showVideoAd"
+                          : sequence == 2 ? "showNativeAd"
+                          : sequence == 3 ? "hideNativeAd"
+                                          : nullptr;
     if (message && ads) ads->sendMessage(message);
 }
 
@@ -272,4 +284,6 @@ void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
     t.op("MainMenu", &LevelManager::MainMenu);
 }
 
-void registerCareerComponents() { engine::TypeRegistry::instance().add<LevelManager>("LevelManager"); }
+void registerCareerComponents() {
+    engine::TypeRegistry::instance().add<LevelManager>("LevelManager");
+}

@@ -50,7 +50,7 @@ struct Level_Data {
 };
 
 class LevelManager : public engine::Component {
-public:
+  public:
     engine::Ref<engine::SceneObject> PlayerMain;
     Game_Dialogues Game_Elements;
     SFX_Objects SFX_Elements;
@@ -103,7 +103,7 @@ public:
 
     static void reflect(engine::TypeBuilder<LevelManager>& t);
 
-private:
+  private:
     void ShowAds(int sequence);
     // Entry `index` of a list, or entry 0 (with an error line) when a damaged or edited save file
     // holds a number outside it; null when the list is empty.
