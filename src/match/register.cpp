@@ -4,6 +4,8 @@
 #include "match/autoplay_player.h"
 #include "match/camera_follow.h"
 #include "match/game_controller.h"
+#include "match/game_over.h"
+#include "match/game_tutorial.h"
 #include "match/human_player.h"
 #include "match/paddle_input.h"
 #include "match/ping_pong_ball.h"
@@ -19,6 +21,8 @@ void registerMatchComponents() {
     r.add<Camera_Follow>("Camera_Follow");
     r.add<AutoplayPlayer>("AutoplayPlayer");
     r.add<TouchDragPaddle>("TouchDragPaddle");
+    r.add<GameOver>("GameOver");
+    r.add<GameTutorial>("GameTutorial");
     r.add<User_Bat>("User_Bat");
     r.add<PlayerControllertest>("PlayerControllertest");
 }
