@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ads/ad_empty.h"
+#include "career/level_select.h"
 #include "match/game_manager.h"
 #include "menu/preferences.h"
 #include "platform/core/log.h"
@@ -285,5 +286,8 @@ void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
 }
 
 void registerCareerComponents() {
-    engine::TypeRegistry::instance().add<LevelManager>("LevelManager");
+    auto& r = engine::TypeRegistry::instance();
+    r.add<LevelManager>("LevelManager");
+    r.add<LevelSelect>("LevelSelect");
+    r.add<loadingAnimation>("loadingAnimation");
 }

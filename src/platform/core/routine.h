@@ -108,7 +108,9 @@ struct wait_seconds_unscaled {
     void await_resume() const noexcept {}
 };
 
-// Checks the condition once a frame from the next frame on (also while paused).
+// Checks the condition once a frame from the next frame on (also while paused). A condition that
+// captures more than pointers is best built as a named awaiter (`wait_until w(...); co_await w;`):
+// GCC 12 may destroy the temporaries of a co_await expression twice.
 struct wait_until {
     explicit wait_until(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
