@@ -18,6 +18,7 @@
 #include "match/game_manager.h"
 #include "match/register.h"
 #include "menu/preferences.h"
+#include "menu/store_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_audio_backend.h"
@@ -85,6 +86,7 @@ void registerComponents() {
     engine::registerUiComponents();
     registerMatchComponents();
     registerCareerComponents();
+    registerMenuComponents();
     registerAdsComponents();
     registerLegacyComponents();
     registerUtilComponents();
