@@ -46,6 +46,7 @@ std::string usage() {
            "  --host-log FILE     write every call that reaches the advertisement host, one a "
            "line\n"
            "  --ads-auto R        how the headless host answers a rewarded video: reward or fail\n"
+           "  --level N           the level the next match plays (1 or more)\n"
            "  --help              show this and exit\n"
            "exit status: 0 done, 2 bad command line, 3 a script's expect failed, 1 other errors\n";
 }
@@ -114,6 +115,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          [&](const std::string& v) {
              o.report = v;
              return v.empty() ? "--report needs a file" : "";
+         }},
+        {"--level",
+         [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseInt(v, n) || n < 1 || n > 100000)
+                 return "--level needs a whole number of 1 or more, not \"" + v + "\"";
+             o.level = static_cast<int>(n);
+             return "";
          }},
         {"--screenshot",
          [&](const std::string& v) {

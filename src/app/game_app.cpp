@@ -53,14 +53,45 @@ void onSignal(int) { gStop = 1; }
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
 // With --autoplay, every scene's autoplay player is switched on as the scene arrives.
+// Whether the computer plays the near paddle: switched on by --autoplay or a script's
+// "autoplay on", applied to the scene there is and to every scene that arrives.
 class AutoplaySwitch : public engine::FrameStage {
   public:
-    void sceneLoaded(engine::Runtime& rt) override {
+    bool on = false;
+    void set(engine::Runtime& rt, bool value) {
+        on = value;
+        apply(rt);
+    }
+    void sceneLoaded(engine::Runtime& rt) override { apply(rt); }
+
+  private:
+    void apply(engine::Runtime& rt) const {
         for (const auto& o : rt.objects())
             for (const auto& c : o->components())
-                if (auto* a = dynamic_cast<AutoplayPlayer*>(c.get())) a->setEnabled(true);
+                if (auto* a = dynamic_cast<AutoplayPlayer*>(c.get())) a->setEnabled(on);
     }
 };
+
+engine::ScriptStep autoplayOn(engine::ScriptContext& ctx) {
+    if (auto* s = ctx.runtime().findService<AutoplaySwitch>()) s->set(ctx.runtime(), true);
+    return engine::ScriptStep::Next;
+}
+
+engine::ScriptStep autoplayOff(engine::ScriptContext& ctx) {
+    if (auto* s = ctx.runtime().findService<AutoplaySwitch>()) s->set(ctx.runtime(), false);
+    return engine::ScriptStep::Next;
+}
+
+// The standard script commands and the game's own.
+const engine::ScriptCommandTable& gameScriptCommands() {
+    static const engine::ScriptCommandTable table = [] {
+        engine::ScriptCommandTable t = engine::ScriptCommandTable::standard();
+        t.add({"autoplay on", "autoplay on", {}, {}, autoplayOn});
+        t.add({"autoplay off", "autoplay off", {}, {}, autoplayOff});
+        return t;
+    }();
+    return table;
+}
 
 std::filesystem::path executableDir() {
     std::error_code ec;
@@ -113,9 +144,11 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     engine::PhysicsWorld::install(rt);
     engine::AudioSystem::install(rt, headless ? nullptr : engine::openDeviceAudio());
     GameManager::Instance().Dificullity = options.difficulty;
+    if (options.level) GameManager::Instance().CurrentLevel = *options.level;
 
-    AutoplaySwitch autoplaySwitch;
-    if (options.autoplay) rt.addStage(&autoplaySwitch);
+    auto& autoplaySwitch = rt.setService(std::make_shared<AutoplaySwitch>());
+    autoplaySwitch.on = options.autoplay;
+    rt.addStage(&autoplaySwitch);
     std::unique_ptr<MatchHarness> harness;
     if (options.matches) {
         harness =
@@ -190,7 +223,7 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     engine::ScriptSource* script = nullptr;
     if (!options.script.empty()) {
         std::string error;
-        auto parsed = engine::loadScript(options.script, error);
+        auto parsed = engine::loadScript(options.script, error, gameScriptCommands());
         if (!parsed) {
             std::fprintf(stderr, "tabletennis: %s\n", error.c_str());
             return 3;

@@ -19,6 +19,7 @@ TEST(CommandLine, GoodOptions) {
     EXPECT_EQ(r.options.width, 800);
     EXPECT_EQ(r.options.height, 600);
     EXPECT_FALSE(parseCommandLine({}).options.frames.has_value());
+    EXPECT_EQ(*parseCommandLine({"--level", "4"}).options.level, 4);
 }
 
 TEST(CommandLine, BadValuesNameTheOption) {
@@ -37,6 +38,7 @@ TEST(CommandLine, BadValuesNameTheOption) {
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"--headless=yes"}, "takes no value"},
         {{"--scene", ""}, "--scene"},
+        {{"--level", "0"}, "--level"},
     };
     for (const auto& c : cases) {
         const auto r = parseCommandLine(c.args);

@@ -59,6 +59,15 @@ TEST(GameBinary, ScriptDecidesTheRun) {
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find(":2:"), std::string::npos) << r.err;
 
+    // The game's own commands: the autoplay player takes over, serves and wins a point.
+    const std::string autoplay =
+        script("autoplay.txt",
+               "autoplay on\nwait-until scene GamePlay\nseconds 20\nautoplay off\n"
+               "expect text Canvas/PlayerScore \"0\"\n");
+    const GameRun a = runGame("--headless --scene GamePlay --seed 1 --script " + autoplay);
+    EXPECT_EQ(a.status, 3);  // the player's score is no longer 0
+    EXPECT_NE(a.err.find("autoplay.txt:5"), std::string::npos) << a.err;
+
     const std::string malformed = script("malformed.txt", "frames two\n");
     const GameRun m = runGame("--headless --script " + malformed);
     EXPECT_EQ(m.status, 3);

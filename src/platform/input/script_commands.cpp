@@ -109,6 +109,27 @@ ScriptStep expectScene(ScriptContext& ctx) {
     return ctx.fail(scene.empty() ? "got no scene" : "got " + scene);
 }
 
+// wait-until: keeps the script here, frame after frame, until the condition holds; with
+// "timeout S" it fails once S seconds of unscaled time have gone by (default 60, so that a game
+// that never gets there ends the run instead of hanging it).
+ScriptStep waitUntil(ScriptContext& ctx, bool holds, const std::string& what) {
+    if (holds) return ScriptStep::Next;
+    double limit = 60.0;
+    if (const ScriptValue* t = ctx.option("timeout")) limit = std::get<double>(*t);
+    if (ctx.secondsWaited() >= limit)
+        return ctx.fail(what + " not reached in " + formatNumber(limit) + " s");
+    return ScriptStep::Wait;
+}
+
+ScriptStep waitUntilScene(ScriptContext& ctx) {
+    return waitUntil(ctx, ctx.runtime().sceneName() == ctx.text(0), "scene " + ctx.text(0));
+}
+
+ScriptStep waitUntilActive(ScriptContext& ctx) {
+    SceneObject* o = ctx.runtime().findByPath(ctx.text(0));
+    return waitUntil(ctx, o && o->activeInHierarchy(), ctx.text(0) + " shown");
+}
+
 ScriptStep expectTimeScale(ScriptContext& ctx) {
     double scale = ctx.runtime().timeScale();
     return std::abs(scale - ctx.number(0)) <= kTimeScaleTolerance
@@ -138,6 +159,16 @@ ScriptCommandTable makeStandard() {
     t.add({"expect text", "expect text PATH \"TEXT\"", {K::Word, K::Text}, {}, expectText});
     t.add({"expect scene", "expect scene NAME", {K::Word}, {}, expectScene});
     t.add({"expect timescale", "expect timescale V", {K::Number}, {}, expectTimeScale});
+    t.add({"wait-until scene",
+           "wait-until scene NAME [timeout S]",
+           {K::Word},
+           {{"timeout", K::Seconds}},
+           waitUntilScene});
+    t.add({"wait-until active",
+           "wait-until active PATH [timeout S]",
+           {K::Word},
+           {{"timeout", K::Seconds}},
+           waitUntilActive});
     t.add({"quit", "quit", {}, {}, quit});
     return t;
 }

@@ -268,3 +268,19 @@ TEST(ScriptFailure, CommandsThatCannotRunEndTheRunWithStatus3) {
 }
 
 }  // namespace
+
+TEST_F(ScriptRun, WaitUntilHoldsTheScriptTillTheConditionOrItsTimeout) {
+    ASSERT_TRUE(
+        load("wait-until active Canvas/Panel/Ok timeout 2\nkey tap A\n"
+             "wait-until scene Nowhere timeout 0.5\n"));
+    step(10);
+    EXPECT_FALSE(input.getKeyDown(Key::A));  // still waiting for the panel
+    panel.setActive(true);
+    step(1);
+    EXPECT_TRUE(input.getKeyDown(Key::A));
+    step(40);
+    ASSERT_TRUE(rt.quitRequested());
+    EXPECT_EQ(rt.exitStatus(), 3);
+    EXPECT_NE(rt.quitMessage().find("t.txt:3"), std::string::npos) << rt.quitMessage();
+    EXPECT_NE(rt.quitMessage().find("not reached in 0.5 s"), std::string::npos) << rt.quitMessage();
+}
