@@ -127,13 +127,13 @@ TEST(ScriptParse, KeepsLineNumbersAndTextAcrossCommentsBlankLinesAndCrlf) {
 
 TEST(ScriptParse, AddedCommandsTakeKeywordOptions) {
     ScriptCommandTable table = ScriptCommandTable::standard();
-    table.add({"wait-until scene",
-               "wait-until scene NAME [timeout S]",
+    table.add({"wait-until level",
+               "wait-until level NAME [timeout S]",
                {ScriptArgKind::Word},
                {{"timeout", ScriptArgKind::Seconds}},
                [](ScriptContext&) { return ScriptStep::Next; }});
     std::string error;
-    auto script = parse("wait-until scene Menu timeout 2.5\nwait-until scene Menu", error, table);
+    auto script = parse("wait-until level Menu timeout 2.5\nwait-until level Menu", error, table);
     ASSERT_TRUE(script) << error;
     ASSERT_EQ(script->commands[0].options.size(), 1u);
     EXPECT_EQ(script->commands[0].options[0].first, "timeout");
@@ -144,15 +144,15 @@ TEST(ScriptParse, AddedCommandsTakeKeywordOptions) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"wait-until scene Menu timeout", "t.txt:1: missing value after 'timeout'"},
-        {"wait-until scene Menu timeout 1 timeout 2", "t.txt:1: 'timeout' given twice"},
-        {"wait-until scene Menu delay 1", "t.txt:1: unexpected argument 'delay'"},
-        {"wait-until scene Menu timeout -1", "t.txt:1: bad number '-1': expected seconds"},
+        {"wait-until level Menu timeout", "t.txt:1: missing value after 'timeout'"},
+        {"wait-until level Menu timeout 1 timeout 2", "t.txt:1: 'timeout' given twice"},
+        {"wait-until level Menu delay 1", "t.txt:1: unexpected argument 'delay'"},
+        {"wait-until level Menu timeout -1", "t.txt:1: bad number '-1': expected seconds"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(parse(c.text, error, table)) << c.text;
         EXPECT_EQ(error.substr(0, std::string_view(c.error).size()), c.error) << c.text;
     }
     // The standard table itself is untouched.
-    EXPECT_FALSE(parse("wait-until scene Menu", error));
+    EXPECT_FALSE(parse("wait-until level Menu", error));
 }
