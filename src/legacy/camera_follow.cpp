@@ -1,8 +1,7 @@
 #include "legacy/camera_follow.h"
 
-#include <SDL.h>
-
 #include "platform/core/runtime.h"
+#include "platform/input/input.h"
 
 std::string CameraFollow::userPoints = "0";
 std::string CameraFollow::aiPoints = "0";
@@ -10,8 +9,7 @@ std::string CameraFollow::aiPoints = "0";
 void CameraFollow::onStart() {
     userPoints = "0";
     aiPoints = "0";
-    // The runtime has no cursor call of its own; only a window has a cursor to hide.
-    if (!runtime().headless() && SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_DISABLE);
+    if (auto* input = runtime().findService<engine::Input>()) input->setCursorVisible(false);
 }
 
 void CameraFollow::onUpdate() {

@@ -59,6 +59,9 @@ class Input {
     // Set by the UI while the pointer is over (or pressing) one of its controls, so that game code
     // ignores presses meant for a button. The UI keeps it current; input never clears it.
     bool pointerCapturedByUi() const { return pointerCapturedByUi_; }
+    // Whether the window shows its mouse cursor; the game may hide it (the window applies it).
+    bool cursorVisible() const { return cursorVisible_; }
+    void setCursorVisible(bool visible) { cursorVisible_ = visible; }
     void setPointerCapturedByUi(bool captured) { pointerCapturedByUi_ = captured; }
 
     // ---- the feed (sources call these; the effect shows in the next snapshot)
@@ -96,6 +99,7 @@ class Input {
 
     float sensitivity_ = 0.1f;
     bool pointerCapturedByUi_ = false;
+    bool cursorVisible_ = true;
 };
 
 }  // namespace engine

@@ -43,6 +43,8 @@ class InputStage : public FrameStage {
 
     // Polls the sources, hands the frame's events to the recorder, takes the snapshot.
     void beginFrame(Runtime& runtime) override;
+    // Every scene starts with the cursor shown; a scene that wants it hidden hides it at its start.
+    void sceneLoaded(Runtime&) override { input_.setCursorVisible(true); }
 
   private:
     Input& input_;

@@ -153,6 +153,10 @@ void Window::detach(Runtime& runtime, InputStage& inputStage) {
 void Window::pumpEvents(Runtime& runtime, Input& input) {
     if (!window_) return;
     device_.poll(runtime, input);
+    if (input.cursorVisible() != cursorShown_) {
+        cursorShown_ = input.cursorVisible();
+        SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
+    }
     const Vec2 size = drawableSize();
     if (size != runtime.screenSize() && size.x > 0 && size.y > 0) runtime.setScreenSize(size);
     // The game leaves the pointer alone while it is over an ImGui window; clear only our own mark,

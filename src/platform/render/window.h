@@ -99,6 +99,7 @@ class Window {
     bool sdlStarted_ = false;
     bool imguiStarted_ = false;
     bool fullscreen_ = false;
+    bool cursorShown_ = true;
     bool vsync_ = false;
     bool vsyncPaces_ = false;  // measured: swaps wait for the display
     int vsyncFastFrames_ = 0, vsyncSamples_ = 0;
