@@ -2,7 +2,6 @@
 // screenshot and look at it: the table's colour where the table is, the ball at its serve spot,
 // the score bar.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,15 +16,8 @@ TEST(GameWindow, ScreenshotShowsTableBallAndScores) {
     const fs::path dir = fs::temp_directory_path() / ("tt_window_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path shot = dir / "match.png";
-    // The sanitizers' leak check would report the GL driver's own allocations.
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " +
-                            std::string(TT_SOURCE_DIR) + "/tests/platform/render/with_display.sh " +
-                            std::string(TT_BINARY_DIR) + "/src/app/tabletennis --data-dir " +
-                            (dir / "data").string() +
-                            " --scene GamePlay --frames 30 --size 1280x720 --screenshot " +
-                            shot.string() + " >" + (dir / "out.txt").string() + " 2>&1";
-    const int raw = std::system(cmd.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const int status = testing_support::runGameInWindow(
+        dir, "--scene GamePlay --frames 30 --screenshot " + shot.string());
     if (status == 77) GTEST_SKIP() << "no display and no xvfb-run";
     ASSERT_EQ(status, 0) << "see " << (dir / "out.txt");
     const testing_support::Screenshot img = loadScreenshot(shot);
@@ -39,20 +31,15 @@ TEST(GameWindow, ScreenshotShowsTableBallAndScores) {
     EXPECT_GT(table[2], table[1] + 20);
 
     // The ball rests at the player's serve spot, left of the middle: a few bright white pixels.
-    int white = 0;
-    for (int y = 420; y < 465; ++y)
-        for (int x = 485; x < 535; ++x) {
-            const unsigned char* p = img.at(x, y);
-            white += p[0] > 200 && p[1] > 200 && p[2] > 200;
-        }
+    const int white =
+        testing_support::countPixels(img, 485, 420, 535, 465, testing_support::isWhite);
     EXPECT_GE(white, 12);
 
     // The score bar across the top is dark, with a light "0" in it.
     const unsigned char* bar = img.at(640, 50);
     EXPECT_LT(bar[0] + bar[1] + bar[2], 200);
-    int light = 0;
-    for (int y = 30; y < 80; ++y)
-        for (int x = 140; x < 190; ++x) light += img.at(x, y)[0] > 200;
+    const int light = testing_support::countPixels(
+        img, 140, 30, 190, 80, [](const unsigned char* p) { return p[0] > 200; });
     EXPECT_GT(light, 20);
     fs::remove_all(dir);
 }

@@ -2,7 +2,6 @@
 // writes the crop of the scene's texture through the GPU read-back, and a screenshot shows the
 // table, the ball at its serving spot and the score bar.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,14 +22,9 @@ TEST(LegacyWindow, SceneIsDrawnAndTheAKeyWritesTheCrop) {
     fs::create_directories(dir);
     const fs::path shot = dir / "legacy.png";
     std::ofstream(dir / "crop.txt") << "frames 10\nkey tap A\nframes 20\n";
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " +
-                            std::string(TT_SOURCE_DIR) + "/tests/platform/render/with_display.sh " +
-                            std::string(TT_BINARY_DIR) + "/src/app/tabletennis --data-dir " +
-                            (dir / "data").string() + " --scene RozedOzarav --script " +
-                            (dir / "crop.txt").string() + " --size 1280x720 --screenshot " +
-                            shot.string() + " >" + (dir / "out.txt").string() + " 2>&1";
-    const int raw = std::system(cmd.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const int status = testing_support::runGameInWindow(dir, "--scene RozedOzarav --script " +
+                                                                 (dir / "crop.txt").string() +
+                                                                 " --screenshot " + shot.string());
     if (status == 77) GTEST_SKIP() << "no display and no xvfb-run";
     ASSERT_EQ(status, 0) << "see " << (dir / "out.txt");
 
@@ -56,12 +50,8 @@ TEST(LegacyWindow, SceneIsDrawnAndTheAKeyWritesTheCrop) {
     EXPECT_GT(table[2], table[0] + 60)
         << int(table[0]) << "," << int(table[1]) << "," << int(table[2]);
     // The ball rests at the serving spot in the middle: a few bright white pixels.
-    int white = 0;
-    for (int y = 400; y < 480; ++y)
-        for (int x = 600; x < 680; ++x) {
-            const unsigned char* p = img.at(x, y);
-            white += p[0] > 200 && p[1] > 200 && p[2] > 200;
-        }
+    const int white =
+        testing_support::countPixels(img, 600, 400, 680, 480, testing_support::isWhite);
     EXPECT_GE(white, 12);
     // The score bar across the top is dark.
     const unsigned char* bar = img.at(640, 50);

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <stb/stb_image.h>
+#include <sys/wait.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace testing_support {
@@ -29,5 +32,31 @@ inline Screenshot loadScreenshot(const std::filesystem::path& file) {
     stbi_image_free(data);
     return s;
 }
+
+// Pixels in [x0, x1) x [y0, y1) (top-left origin) whose colour passes `test`.
+template <class Test>
+int countPixels(const Screenshot& s, int x0, int y0, int x1, int y1, Test test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += test(s.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+inline bool isWhite(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+
+#if defined(TT_SOURCE_DIR) && defined(TT_BINARY_DIR)
+// Runs the game binary in a real window (on Xvfb when there is no display) with `args`, saves in
+// dir/data and its output in dir/out.txt; returns its exit status, 77 when no display can be had.
+inline int runGameInWindow(const std::filesystem::path& dir, const std::string& args) {
+    // The sanitizers' leak check would report the GL driver's own allocations.
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " +
+                            std::string(TT_SOURCE_DIR) + "/tests/platform/render/with_display.sh " +
+                            std::string(TT_BINARY_DIR) + "/src/app/tabletennis --data-dir " +
+                            (dir / "data").string() + " --size 1280x720 " + args + " >" +
+                            (dir / "out.txt").string() + " 2>&1";
+    const int raw = std::system(cmd.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+#endif
 
 }  // namespace testing_support
