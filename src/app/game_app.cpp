@@ -24,6 +24,7 @@
 #include "platform/audio/sdl_audio_backend.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/core/scene_switch.h"
 #include "platform/host/desktop_host.h"
 #include "platform/input/input.h"
 #include "platform/input/input_stage.h"
@@ -110,6 +111,7 @@ std::filesystem::path findAssetRoot() {
 }
 
 void registerComponents() {
+    engine::registerCoreComponents();
     engine::registerPhysicsComponents();
     engine::registerDrawingComponents();
     engine::registerAnimComponents();

@@ -1,5 +1,6 @@
 #include "menu/store_manager.h"
 
+#include "menu/main_menu.h"
 #include "menu/preferences.h"
 #include "platform/core/log.h"
 #include "platform/ui/image.h"
@@ -73,4 +74,5 @@ void StoreManager::reflect(engine::TypeBuilder<StoreManager>& t) {
 
 void registerMenuComponents() {
     engine::TypeRegistry::instance().add<StoreManager>("StoreManager");
+    engine::TypeRegistry::instance().add<MainMenu>("MainMenu");
 }

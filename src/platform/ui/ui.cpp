@@ -2,12 +2,15 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/start_events.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 
 namespace engine {
 
 void Button::click() { runBindings(onClick, {}, object().path()); }
+
+void StartEvents::onStart() { runBindings(calls, {}, object().path()); }
 
 void Slider::setValue(float v) {
     v = clamp01(v);
@@ -24,6 +27,7 @@ void registerUiComponents() {
     r.add<Text>("Text");
     r.add<Button>("Button");
     r.add<Slider>("Slider");
+    r.add<StartEvents>("StartEvents");
 }
 
 }  // namespace engine

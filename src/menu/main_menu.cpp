@@ -1,0 +1,329 @@
+#include "menu/main_menu.h"
+
+#include <array>
+#include <string>
+
+#include "ads/ad_empty.h"
+#include "match/game_manager.h"
+#include "menu/preferences.h"
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/input/input.h"
+
+using engine::Ref;
+using engine::SceneObject;
+
+namespace {
+
+using Getter = std::int32_t (Preferences::*)() const;
+using Setter = void (Preferences::*)(std::int32_t);
+
+struct Priced {
+    int price;
+    Getter owned;
+    Setter buy;
+};
+
+// Index: the entry's number; entry 0 is owned from the start and has no price.
+const std::array<Priced, MainMenu::kTables> kTablePrices{{
+    {0, nullptr, nullptr},
+    {200, &Preferences::BuyTable2, &Preferences::BuyTable2},
+    {800, &Preferences::BuyTable3, &Preferences::BuyTable3},
+    {2000, &Preferences::BuyTable4, &Preferences::BuyTable4},
+    {4000, &Preferences::BuyTable5, &Preferences::BuyTable5},
+    {5000, &Preferences::BuyTable6, &Preferences::BuyTable6},
+}};
+
+const std::array<Priced, MainMenu::kRackets> kRacketPrices{{
+    {0, nullptr, nullptr},
+    {200, &Preferences::BuyRacket2, &Preferences::BuyRacket2},
+    {500, &Preferences::BuyRacket3, &Preferences::BuyRacket3},
+    {800, &Preferences::BuyRacket4, &Preferences::BuyRacket4},
+    {1000, &Preferences::BuyRacket5, &Preferences::BuyRacket5},
+    {2000, &Preferences::BuyRacket6, &Preferences::BuyRacket6},
+    {5000, &Preferences::BuyRacket7, &Preferences::BuyRacket7},
+    {10000, &Preferences::BuyRacket8, &Preferences::BuyRacket8},
+}};
+
+bool showing(const Ref<SceneObject>& o) { return o && o->activeSelf(); }
+void show(const Ref<SceneObject>& o, bool on) {
+    if (o) o->setActive(on);
+}
+
+// Element `element` of entry `entry` of a store list; null (with an error line) when the scene's
+// list lacks it, so a short list is reported rather than read past.
+SceneObject* element(const Ref<SceneObject>& list, int entry, int element) {
+    if (!list) return nullptr;
+    engine::Transform* e = entry >= 0 ? list->transform().child(static_cast<std::size_t>(entry))
+                                      : nullptr;
+    engine::Transform* el = e ? e->child(static_cast<std::size_t>(element)) : nullptr;
+    if (!el) {
+        engine::log::reportError("MainMenu: " + list->name() + " has no element " +
+                                 std::to_string(element) + " in entry " + std::to_string(entry));
+        return nullptr;
+    }
+    return &el->object();
+}
+
+void setElement(const Ref<SceneObject>& list, int entry, int index, bool on) {
+    if (SceneObject* o = element(list, entry, index)) o->setActive(on);
+}
+
+// The three looks of an entry; `chosen` leaves the purchase elements as they are.
+void ownedLook(const Ref<SceneObject>& list, int entry) {
+    setElement(list, entry, 0, false);
+    setElement(list, entry, 1, true);
+    for (int i = 2; i <= 4; ++i) setElement(list, entry, i, false);
+}
+
+void notOwnedLook(const Ref<SceneObject>& list, int entry) {
+    setElement(list, entry, 0, false);
+    setElement(list, entry, 1, false);
+    for (int i = 2; i <= 4; ++i) setElement(list, entry, i, true);
+}
+
+template <std::size_t N>
+const Priced* priced(const std::array<Priced, N>& table, int val) {
+    if (val < 1 || val >= static_cast<int>(N)) return nullptr;
+    return &table[static_cast<std::size_t>(val)];
+}
+
+}  // namespace
+
+int MainMenu::tablePrice(int val) {
+    const Priced* p = priced(kTablePrices, val);
+    return p ? p->price : 0;
+}
+
+int MainMenu::racketPrice(int val) {
+    const Priced* p = priced(kRacketPrices, val);
+    return p ? p->price : 0;
+}
+
+void MainMenu::onStart() {
+    runtime().setTargetFrameRate(60);
+    runtime().setTimeScale(1.0f);
+    if (auto* audio = runtime().findService<engine::AudioSystem>()) audio->setPaused(false);
+    CheckTableBuy();
+    CheckRacketBuy();
+    showCoins();
+}
+
+void MainMenu::onUpdate() {
+    auto* input = runtime().findService<engine::Input>();
+    // Held, not pressed: a long press walks back one panel per frame.
+    if (!input || !input->getKey(engine::kBackKey) || showing(LoadingObj)) return;
+    if (showing(EnoughCoinsObj)) {
+        show(EnoughCoinsObj, false);
+    } else if (showing(SelectRacketObj)) {
+        show(SelectRacketObj, false);
+        show(StoreObj, true);
+    } else if (showing(SelectTableObj)) {
+        show(SelectTableObj, false);
+        show(StoreObj, true);
+    } else if (showing(StoreObj)) {
+        StoreBack();
+    } else if (showing(SelectOppObj)) {
+        OppBack();
+    } else if (showing(SlectTeamObj)) {
+        TeamBack();
+    } else if (showing(DifficultyObj)) {
+        DiffBack();
+    } else if (showing(MenuObj)) {
+        show(ExitDialog, true);
+    }
+}
+
+void MainMenu::PlayBtn() {
+    show(MenuObj, false);
+    show(DifficultyObj, true);
+}
+
+void MainMenu::SelectDifficulty(int val) {
+    GameManager::Instance().Dificullity = val;
+    show(SlectTeamObj, true);
+    show(DifficultyObj, false);
+}
+
+void MainMenu::SelectMyFlag(int val) {
+    GameManager::Instance().MyFlag = val;
+    show(SlectTeamObj, false);
+    show(SelectOppObj, true);
+}
+
+void MainMenu::SelectOpponent(int val) {
+    GameManager::Instance().OpponentFlag = val;
+    startRoutine(StartGame());
+}
+
+void MainMenu::DiffBack() {
+    show(MenuObj, true);
+    show(DifficultyObj, false);
+}
+
+void MainMenu::TeamBack() {
+    show(DifficultyObj, true);
+    show(SlectTeamObj, false);
+}
+
+void MainMenu::OppBack() {
+    show(SlectTeamObj, true);
+    show(SelectOppObj, false);
+}
+
+void MainMenu::StoreBack() {
+    show(MenuObj, true);
+    show(StoreObj, false);
+}
+
+engine::Routine MainMenu::StartGame() {
+    show(LoadingObj, true);
+    engine::log::info("选择队伍后进入游戏");
+    engine::log::info("因广告弹出频繁被设置为ZU平台才可弹出");
+    if (AdEmpty::Instance) AdEmpty::Instance->ADShowNative(false);
+    engine::wait_seconds wait(3.0f);
+    co_await wait;
+    runtime().loadScene("GamePlay");
+}
+
+void MainMenu::Exit() { runtime().quit(0); }
+
+void MainMenu::RateLater() { Preferences::Instance().isRate(0); }  // the setter saves
+
+void MainMenu::WatchVideo() {
+    engine::log::info("获取金币");
+    if (!AdEmpty::Instance) return;
+    // The menu may be gone when the host reports the reward; the weak handle then drops it.
+    AdEmpty::Instance->ShowRewardPanel("是否观看广告获取1000金币", [self = refAs<MainMenu>()] {
+        if (self) self->AddCoins(1000);
+    });
+}
+
+void MainMenu::showCoins() {
+    if (Coins) Coins->text = std::to_string(Preferences::Instance().Coins());
+}
+
+void MainMenu::AddCoins(int cash) {
+    Preferences& prefs = Preferences::Instance();
+    prefs.Coins(prefs.Coins() + cash);
+    showCoins();
+}
+
+void MainMenu::SubCoins(int price) {
+    Preferences& prefs = Preferences::Instance();
+    prefs.Coins(prefs.Coins() - price);
+    showCoins();
+}
+
+void MainMenu::NotEnoughCoins() {
+    show(EnoughCoinsObj, true);
+    engine::log::info("Enough coinss");
+}
+
+void MainMenu::BuyTable(int val) {
+    const Priced* p = priced(kTablePrices, val);
+    if (!p) return;
+    Preferences& prefs = Preferences::Instance();
+    if (prefs.Coins() < p->price) {
+        NotEnoughCoins();
+        return;
+    }
+    SubCoins(p->price);
+    (prefs.*(p->buy))(1);
+    BuyTableNo(val);
+}
+
+void MainMenu::BuyRacket(int val) {
+    const Priced* p = priced(kRacketPrices, val);
+    if (!p) return;
+    Preferences& prefs = Preferences::Instance();
+    if (prefs.Coins() < p->price) {
+        NotEnoughCoins();
+        return;
+    }
+    SubCoins(p->price);
+    (prefs.*(p->buy))(1);
+    BuyRacketNo(val);
+}
+
+void MainMenu::SelectedTable(int val) {
+    Preferences& prefs = Preferences::Instance();
+    setElement(SelectTableObj, val, 0, true);
+    setElement(SelectTableObj, val, 1, false);
+    setElement(SelectTableObj, prefs.SelectTable(), 0, false);
+    setElement(SelectTableObj, prefs.SelectTable(), 1, true);
+    prefs.SelectTable(val);
+}
+
+void MainMenu::SelectedRacket(int val) {
+    Preferences& prefs = Preferences::Instance();
+    setElement(SelectRacketObj, val, 0, true);
+    setElement(SelectRacketObj, val, 1, false);
+    setElement(SelectRacketObj, prefs.SelectRacket(), 0, false);
+    setElement(SelectRacketObj, prefs.SelectRacket(), 1, true);
+    prefs.SelectRacket(val);
+}
+
+void MainMenu::CheckTableBuy() {
+    Preferences& prefs = Preferences::Instance();
+    for (int n = 1; n < kTables; ++n) {
+        if ((prefs.*(kTablePrices[static_cast<std::size_t>(n)].owned))() == 1)
+            BuyTableNo(n);
+        else
+            NotBuyTable(n);
+    }
+    const int chosen = prefs.SelectTable();
+    setElement(SelectTableObj, chosen, 0, true);
+    for (int i = 1; i <= 4; ++i) setElement(SelectTableObj, chosen, i, false);
+}
+
+void MainMenu::CheckRacketBuy() {
+    Preferences& prefs = Preferences::Instance();
+    for (int n = 1; n < kRackets; ++n) {
+        if ((prefs.*(kRacketPrices[static_cast<std::size_t>(n)].owned))() == 1)
+            BuyRacketNo(n);
+        else
+            NotBuyRacket(n);
+    }
+    const int chosen = prefs.SelectRacket();
+    setElement(SelectRacketObj, chosen, 0, true);
+    for (int i = 1; i <= 4; ++i) setElement(SelectRacketObj, chosen, i, false);
+}
+
+void MainMenu::BuyTableNo(int val) { ownedLook(SelectTableObj, val); }
+void MainMenu::NotBuyTable(int val) { notOwnedLook(SelectTableObj, val); }
+void MainMenu::BuyRacketNo(int val) { ownedLook(SelectRacketObj, val); }
+void MainMenu::NotBuyRacket(int val) { notOwnedLook(SelectRacketObj, val); }
+
+void MainMenu::reflect(engine::TypeBuilder<MainMenu>& t) {
+    t.field("RateUs", &MainMenu::RateUs);
+    t.field("ExitDialog", &MainMenu::ExitDialog);
+    t.field("MenuObj", &MainMenu::MenuObj);
+    t.field("DifficultyObj", &MainMenu::DifficultyObj);
+    t.field("SlectTeamObj", &MainMenu::SlectTeamObj);
+    t.field("SelectOppObj", &MainMenu::SelectOppObj);
+    t.field("LoadingObj", &MainMenu::LoadingObj);
+    t.field("StoreObj", &MainMenu::StoreObj);
+    t.field("SelectTableObj", &MainMenu::SelectTableObj);
+    t.field("SelectRacketObj", &MainMenu::SelectRacketObj);
+    t.field("EnoughCoinsObj", &MainMenu::EnoughCoinsObj);
+    t.field("Coins", &MainMenu::Coins);
+    t.op("PlayBtn", &MainMenu::PlayBtn);
+    t.op("SelectDifficulty", &MainMenu::SelectDifficulty);
+    t.op("SelectMyFlag", &MainMenu::SelectMyFlag);
+    t.op("SelectOpponent", &MainMenu::SelectOpponent);
+    t.op("Exit", &MainMenu::Exit);
+    t.op("RateLater", &MainMenu::RateLater);
+    t.op("WatchVideo", &MainMenu::WatchVideo);
+    t.op("Store", &MainMenu::Store);
+    t.op("NoExit", &MainMenu::NoExit);
+    t.op("MoreFunBtn", &MainMenu::MoreFunBtn);
+    t.op("RateUsBtn", &MainMenu::RateUsBtn);
+    t.op("ShowNativeAd", &MainMenu::ShowNativeAd);
+    t.op("SelectedTable", &MainMenu::SelectedTable);
+    t.op("BuyTable", &MainMenu::BuyTable);
+    t.op("SelectedRacket", &MainMenu::SelectedRacket);
+    t.op("BuyRacket", &MainMenu::BuyRacket);
+    t.op("AddCoins", &MainMenu::AddCoins);
+}

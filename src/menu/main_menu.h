@@ -1,0 +1,74 @@
+// The main menu: the match set-up (difficulty, own flag, opponent) into the match scene, the back
+// key over every panel, the rewarded video for coins, the exit dialog, and the table and racket
+// store over the saved preferences.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/text.h"
+
+class MainMenu : public engine::Component {
+  public:
+    engine::Ref<engine::SceneObject> RateUs;
+    engine::Ref<engine::SceneObject> ExitDialog;
+    engine::Ref<engine::SceneObject> MenuObj;
+    engine::Ref<engine::SceneObject> DifficultyObj;
+    engine::Ref<engine::SceneObject> SlectTeamObj;
+    engine::Ref<engine::SceneObject> SelectOppObj;
+    engine::Ref<engine::SceneObject> LoadingObj;
+    engine::Ref<engine::SceneObject> StoreObj;
+    engine::Ref<engine::SceneObject> SelectTableObj;
+    engine::Ref<engine::SceneObject> SelectRacketObj;
+    engine::Ref<engine::SceneObject> EnoughCoinsObj;
+    engine::Ref<engine::Text> Coins;
+
+    void onStart() override;
+    void onUpdate() override;
+
+    // ---- set-up steps and panels
+    void PlayBtn();
+    void SelectDifficulty(int val);
+    void SelectMyFlag(int val);
+    void SelectOpponent(int val);
+    void Exit();
+    void RateLater();
+    void WatchVideo();
+    void Store() {}
+    void NoExit() {}
+    void MoreFunBtn() {}
+    void RateUsBtn() {}
+    void ShowNativeAd(int) {}
+
+    // ---- store
+    void SelectedTable(int val);
+    void BuyTable(int val);
+    void SelectedRacket(int val);
+    void BuyRacket(int val);
+    void CheckTableBuy();
+    void CheckRacketBuy();
+    void AddCoins(int cash);
+    void SubCoins(int price);
+    void NotEnoughCoins();
+    void BuyTableNo(int val);
+    void NotBuyTable(int val);
+    void BuyRacketNo(int val);
+    void NotBuyRacket(int val);
+
+    static void reflect(engine::TypeBuilder<MainMenu>& t);
+
+    // Prices and counts of the store's lists.
+    static constexpr int kTables = 6;
+    static constexpr int kRackets = 8;
+    static int tablePrice(int val);   // 0 for a number without a price
+    static int racketPrice(int val);  // 0 for a number without a price
+
+  private:
+    void DiffBack();
+    void TeamBack();
+    void OppBack();
+    void StoreBack();
+    engine::Routine StartGame();
+    void showCoins();
+
+    engine::Ref<engine::SceneObject> ads;
+};
