@@ -227,7 +227,8 @@ void AdEmpty::Input(engine::SceneObject* LoadingPanle) {
 
 engine::Routine AdEmpty::ShowForTwoSeconds(engine::Ref<engine::SceneObject> panel) {
     if (panel) panel->setActive(true);
-    co_await engine::wait_seconds(2.0f);
+    engine::wait_seconds wait(2.0f);  // named: see routine.h
+    co_await wait;
     if (panel) panel->setActive(false);
 }
 

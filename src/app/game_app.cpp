@@ -15,6 +15,7 @@
 #include "career/level_manager.h"
 #include "legacy/register.h"
 #include "match/autoplay_player.h"
+#include "match/game_tutorial.h"
 #include "match/game_manager.h"
 #include "match/register.h"
 #include "menu/preferences.h"
@@ -53,9 +54,10 @@ void onSignal(int) { gStop = 1; }
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
-// With --autoplay, every scene's autoplay player is switched on as the scene arrives.
 // Whether the computer plays the near paddle: switched on by --autoplay or a script's
-// "autoplay on", applied to the scene there is and to every scene that arrives.
+// "autoplay on", applied to the scene there is and to every scene that arrives. While on, it also
+// answers what the level asks of the player before and during play, as a player would: it starts
+// the level from its instruction panel and confirms each tutorial message.
 class AutoplaySwitch : public engine::FrameStage {
   public:
     bool on = false;
@@ -63,7 +65,24 @@ class AutoplaySwitch : public engine::FrameStage {
         on = value;
         apply(rt);
     }
-    void sceneLoaded(engine::Runtime& rt) override { apply(rt); }
+    void sceneLoaded(engine::Runtime& rt) override {
+        apply(rt);
+        auto* level = rt.findComponent<LevelManager>();
+        level_ = level ? level->refAs<LevelManager>() : engine::Ref<LevelManager>{};
+    }
+    void beginFrame(engine::Runtime&) override {
+        if (!on || !level_) return;
+        LevelManager& level = *level_;
+        const auto& panel = level.Game_Elements.Instruction_Panel;
+        if (panel && panel->activeSelf()) level.HideInstruction();
+        const int current = level.current();
+        if (current < 1 || current > static_cast<int>(level.Levels.size())) return;
+        const auto& content = level.Levels[static_cast<std::size_t>(current - 1)].LevelObject;
+        if (!content || !content->activeInHierarchy()) return;
+        if (auto* tutorial = content->getComponentInChildren<GameTutorial>();
+            tutorial && tutorial->waiting())
+            tutorial->ShowInstruction(tutorial->message());
+    }
 
   private:
     void apply(engine::Runtime& rt) const {
@@ -71,6 +90,7 @@ class AutoplaySwitch : public engine::FrameStage {
             for (const auto& c : o->components())
                 if (auto* a = dynamic_cast<AutoplayPlayer*>(c.get())) a->setEnabled(on);
     }
+    engine::Ref<LevelManager> level_;
 };
 
 engine::ScriptStep autoplayOn(engine::ScriptContext& ctx) {
@@ -234,10 +254,14 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     }
 
     if (!rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json")) return 1;
-    // Until the menus are in, a plain start opens the match.
-    const std::string first = !options.scene.empty() ? options.scene : "GamePlay";
-    if (!rt.loadScene(first) || rt.scenesLoaded() == 0) {
-        std::fprintf(stderr, "tabletennis: could not start scene \"%s\"\n", first.c_str());
+    // A plain start opens the main menu, the first scene of the build list; a demo or a run of
+    // matches by the autoplay player goes straight to the match.
+    std::string first = options.scene;
+    if (first.empty() && (options.autoplay || options.matches)) first = "GamePlay";
+    const bool started = !first.empty() ? rt.loadScene(first) : rt.loadScene(0);
+    if (!started || rt.scenesLoaded() == 0) {
+        std::fprintf(stderr, "tabletennis: could not start scene \"%s\"\n",
+                     first.empty() ? "(build position 0)" : first.c_str());
         return 1;
     }
 

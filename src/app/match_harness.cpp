@@ -11,6 +11,7 @@
 #include "match/human_player.h"
 #include "match/ping_pong_ball.h"
 #include "match/table_net.h"
+#include "menu/preferences.h"
 
 namespace app {
 namespace {
@@ -60,6 +61,10 @@ std::string MatchReport::toJson() const {
         {"rally_strokes_max", rallyStrokesMax},
         {"game_seconds", gameSeconds},
         {"wall_seconds", wallSeconds},
+        {"levels", {{"complete", levelsComplete}, {"failed", levelsFailed},
+                    {"undecided", levelsUndecided}}},
+        {"coins", coins},
+        {"unlocked_level", unlockedLevel},
     };
     return j.dump(2);
 }
@@ -71,11 +76,13 @@ std::string MatchReport::summary() const {
                   "matches %d (difficulty %d, seed %llu): player %d, computer %d, unfinished %d; "
                   "points %d-%d; rallies %d (stuck %d), strokes/rally %.2f (max %d); serves in "
                   "%.1f%%/%.1f%%; "
-                  "strokes in %.1f%%/%.1f%%; net faults %d; %.0f s of play in %.2f s",
+                  "strokes in %.1f%%/%.1f%%; net faults %d; levels %d won, %d lost, %d open; "
+                  "coins %d, unlocked %d; %.0f s of play in %.2f s",
                   matches, difficulty, static_cast<unsigned long long>(seed), playerWins,
                   computerWins, unfinished, playerPoints, computerPoints, rallies, stuckRallies,
                   rallyStrokesMean, rallyStrokesMax, pct(playerServes), pct(computerServes),
-                  pct(playerStrokes), pct(computerStrokes), netFaults, gameSeconds, wallSeconds);
+                  pct(playerStrokes), pct(computerStrokes), netFaults, levelsComplete,
+                  levelsFailed, levelsUndecided, coins, unlockedLevel, gameSeconds, wallSeconds);
     return line;
 }
 
@@ -90,6 +97,7 @@ MatchHarness::MatchHarness(int matches, int difficulty, std::uint64_t seed, floa
 
 void MatchHarness::sceneLoaded(engine::Runtime& rt) {
     waitingForReload_ = false;
+    awaitingOutcome_ = false;
     ball_ = refOf<PingPong_Ball>(rt);
     human_ = refOf<Human_Player>(rt);
     ai_ = refOf<AI_Player>(rt);
@@ -186,16 +194,42 @@ void MatchHarness::matchDecided(engine::Runtime& rt) {
     if (ai_) report_.computerPoints += ai_->points;
     const bool playerWon = gc_ ? gc_->win_ : false;
     (playerWon ? report_.playerWins : report_.computerWins) += 1;
-    if (report_.matches >= target_) {
-        done_ = true;
-        return;
+    awaitingOutcome_ = true;
+    decidedAt_ = rt.time().time;
+}
+
+bool MatchHarness::outcomeSettled(engine::Runtime& rt) {
+    constexpr double kOutcomeSeconds = 3.0;
+    auto shown = [](const engine::Ref<engine::SceneObject>& o) { return o && o->activeSelf(); };
+    if (level_) {
+        const Game_Dialogues& d = level_->Game_Elements;
+        if (shown(d.LevelFailed)) {
+            report_.levelsFailed += 1;
+            return true;
+        }
+        if (shown(d.LevelComplete) || shown(d.FinalComplete)) {
+            report_.levelsComplete += 1;
+            return true;
+        }
     }
-    waitingForReload_ = true;
-    rt.loadScene("GamePlay");
+    if (rt.time().time - decidedAt_ < kOutcomeSeconds) return false;
+    report_.levelsUndecided += 1;
+    return true;
 }
 
 void MatchHarness::draw(engine::Runtime& rt) {
     if (done_ || waitingForReload_ || !ball_) return;
+    if (awaitingOutcome_) {
+        if (!outcomeSettled(rt)) return;
+        awaitingOutcome_ = false;
+        if (report_.matches >= target_) {
+            done_ = true;
+            return;
+        }
+        waitingForReload_ = true;
+        rt.loadScene("GamePlay");
+        return;
+    }
     report_.gameSeconds += rt.time().deltaTime;
     syncShots();
     if (trace_ && rt.time().frameCount % 6 == 0) {
@@ -244,6 +278,8 @@ MatchReport MatchHarness::finish(engine::Runtime&) {
     r.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     r.matches = target_;
+    r.coins = Preferences::Instance().Coins();
+    r.unlockedLevel = Preferences::Instance().Level();
     return r;
 }
 

@@ -1,7 +1,7 @@
 // Plays whole matches headless and keeps the figures of how they went: who won, points, rallies,
 // serves and strokes that landed in, net faults, stuck rallies. It watches the match components
-// and the ball's contacts; it never plays. After each decided match it reloads "GamePlay" as a
-// retry does.
+// and the ball's contacts; it never plays. After each decided match it lets the level show its
+// outcome (sound, reward, unlock, panel) and then reloads "GamePlay" as a retry does.
 #pragma once
 
 #include <chrono>
@@ -40,6 +40,14 @@ struct MatchReport {
     int rallyStrokesMax = 0;
     double gameSeconds = 0.0;
     double wallSeconds = 0.0;
+    // How the level around each match ended: its outcome panel (complete includes the final one),
+    // or none within a few seconds (a level whose other objectives were not met).
+    int levelsComplete = 0;
+    int levelsFailed = 0;
+    int levelsUndecided = 0;
+    // The saved state after the run.
+    int coins = 0;
+    int unlockedLevel = 0;
 
     std::string toJson() const;
     std::string summary() const;
@@ -72,12 +80,16 @@ class MatchHarness : public engine::FrameStage {
     void resolveShot(bool in);
     void endRally();
     void matchDecided(engine::Runtime& runtime);
+    // After a decided match: true once the level's outcome is shown or has had time enough.
+    bool outcomeSettled(engine::Runtime& runtime);
 
     int target_;
     float stuckSeconds_;
     MatchReport report_;
     bool done_ = false;
     bool waitingForReload_ = false;
+    bool awaitingOutcome_ = false;
+    double decidedAt_ = 0.0;
     bool trace_ = false;  // TABLETENNIS_TRACE set: contacts and positions on standard error
     std::chrono::steady_clock::time_point started_;
 

@@ -5,6 +5,7 @@
 
 #include "ads/ad_empty.h"
 #include "career/level_select.h"
+#include "career/rally_goal.h"
 #include "match/game_manager.h"
 #include "menu/preferences.h"
 #include "platform/core/log.h"
@@ -173,7 +174,8 @@ void LevelManager::OnLevelCheck() {
 }
 
 engine::Routine LevelManager::OnLevelStatus() {
-    co_await engine::wait_seconds(0.1f);
+    engine::wait_seconds wait(0.1f);  // named: see routine.h
+    co_await wait;
     cancelInvoke();
     show(SFX_Elements.CoundDownSFX, false);
     if (GameManager::Instance().isLoose()) {
@@ -229,7 +231,8 @@ engine::Routine LevelManager::DelayRetry() {
     if (AdEmpty::Instance) AdEmpty::Instance->ADShowNative(true);
     show(Game_Elements.LoadingScreen, true);
     engine::log::info("开");
-    co_await engine::wait_seconds(1.0f);
+    engine::wait_seconds wait(1.0f);  // named: see routine.h
+    co_await wait;
     engine::log::info("关");
     runtime().loadScene("GamePlay");
 }
@@ -290,4 +293,5 @@ void registerCareerComponents() {
     r.add<LevelManager>("LevelManager");
     r.add<LevelSelect>("LevelSelect");
     r.add<loadingAnimation>("loadingAnimation");
+    r.add<RallyGoal>("RallyGoal");
 }

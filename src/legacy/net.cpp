@@ -34,7 +34,8 @@ engine::Routine Net::ResetThings(engine::Transform* other) {
     engine::Ref<RozedOzaravBall> ball;
     if (other) ball = other->object().getComponentRef<RozedOzaravBall>();
     const int resetsBefore = ball ? ball->resets() : 0;
-    co_await engine::wait_seconds(resetDelay);
+    engine::wait_seconds wait(resetDelay);  // named: see routine.h
+    co_await wait;
     // A ball that already ended the rally on the floor is serving again: leave that rally be.
     if (ball && ball->resets() == resetsBefore) ball->Reset();
     getCollision = true;

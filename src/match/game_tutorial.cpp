@@ -26,7 +26,8 @@ void GameTutorial::ShowInstruction(int count) {
 }
 
 engine::Routine GameTutorial::ShowNextMsg(int done) {
-    co_await engine::wait_seconds(kGapSeconds);
+    engine::wait_seconds gap(kGapSeconds);  // named: see routine.h
+    co_await gap;
     const int messages = static_cast<int>(Instruction.size());
     if (done < messages) {
         show(MsgPanel, true);

@@ -45,7 +45,8 @@ engine::Routine Table_Net::ResetThings(engine::Transform* other) {
     // Held by handle: the ball may be gone by the time the wait ends.
     engine::Ref<engine::SceneObject> ballRef =
         other ? other->object().ref() : engine::Ref<engine::SceneObject>{};
-    co_await engine::wait_seconds(1.0f);
+    engine::wait_seconds wait(1.0f);  // named: see routine.h
+    co_await wait;
     if (ballRef)
         if (auto* ball = ballRef->getComponent<PingPong_Ball>()) ball->Reset();
     getCollision = true;

@@ -55,8 +55,8 @@ void show(const Ref<SceneObject>& o, bool on) {
 // list lacks it, so a short list is reported rather than read past.
 SceneObject* element(const Ref<SceneObject>& list, int entry, int element) {
     if (!list) return nullptr;
-    engine::Transform* e = entry >= 0 ? list->transform().child(static_cast<std::size_t>(entry))
-                                      : nullptr;
+    engine::Transform* e =
+        entry >= 0 ? list->transform().child(static_cast<std::size_t>(entry)) : nullptr;
     engine::Transform* el = e ? e->child(static_cast<std::size_t>(element)) : nullptr;
     if (!el) {
         engine::log::reportError("MainMenu: " + list->name() + " has no element " +

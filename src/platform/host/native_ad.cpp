@@ -138,7 +138,8 @@ std::string NativeAd::addressProblem(std::string_view url) {
 }
 
 Routine NativeAd::loadImage(std::shared_ptr<NativeAd> ad, Picture which, std::string url) {
-    co_await wait_seconds_unscaled(kDownloadSeconds);
+    wait_seconds_unscaled wait(kDownloadSeconds);  // named: see routine.h
+    co_await wait;
     if (!ad || !ad->isValid()) co_return;
     if (std::string why = addressProblem(url); !why.empty()) {
         log::error("native ad \"" + ad->placement_ + "\": image address \"" + url +

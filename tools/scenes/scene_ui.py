@@ -1,0 +1,108 @@
+"""Small builders for the UI part of scene files (see docs/ui.md for the components).
+
+Each function returns a scene object as a plain dict, ready for json.dump. Positions and sizes
+are reference pixels of the 1280x720 canvas, y up.
+"""
+
+import json
+
+FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}
+
+
+def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None, stretch=None):
+    """A UiRect: pinned at `anchor` (or stretched between the two points of `stretch`)."""
+    fields = {}
+    if stretch:
+        fields["anchorMin"], fields["anchorMax"] = list(stretch[0]), list(stretch[1])
+    else:
+        fields["anchorMin"] = fields["anchorMax"] = list(anchor)
+    if pivot is not None:
+        fields["pivot"] = list(pivot)
+    fields["anchoredPosition"] = list(pos)
+    fields["size"] = list(size)
+    return {"type": "UiRect", "fields": fields}
+
+
+def full_rect():
+    return {"type": "UiRect", "fields": dict(FULL)}
+
+
+def obj(name, *components, children=None, active=True, tag=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    o["components"] = [c for c in components if c]
+    if children:
+        o["children"] = children
+    return o
+
+
+def image(color="#FFFFFF", texture=None, radius=0, raycast=True, **extra):
+    fields = {"color": color}
+    if texture:
+        fields["texture"] = texture
+    if radius:
+        fields["cornerRadius"] = radius
+    if not raycast:
+        fields["raycastTarget"] = False
+    fields.update(extra)
+    return {"type": "Image", "fields": fields}
+
+
+def text(value, size=32, color="#FFFFFF", align=1, wrap=False):
+    fields = {"text": value, "fontSize": size, "color": color}
+    if align != 1:
+        fields["alignment"] = align
+    if wrap:
+        fields["wrap"] = True
+    return {"type": "Text", "fields": fields}
+
+
+def label(name, value, r, size=32, color="#FFFFFF", align=1, wrap=False, active=True):
+    """A text object placed by the UiRect `r`."""
+    return obj(name, r, text(value, size, color, align, wrap), active=active)
+
+
+def call(target, operation, component=None, **arg):
+    """A binding that runs `operation` on `target`; arg: one of int=, float=, text=, bool=."""
+    b = {"target": target, "operation": operation}
+    if component:
+        b["component"] = component
+    b.update(arg)
+    return b
+
+
+def show(target, on=True):
+    """A binding that shows (True), hides (False) or flips ("toggle") `target`."""
+    return {"target": target, "active": on}
+
+
+def button(name, r, caption=None, on_click=(), color="#2F80ED", radius=18, caption_size=34,
+           children=(), active=True, caption_color="#FFFFFF"):
+    """A rounded button with a centred caption and the bindings `on_click`."""
+    kids = []
+    if caption is not None:
+        kids.append(label("Label", caption, full_rect(), caption_size, caption_color))
+    kids.extend(children)
+    return obj(name, r, image(color, radius=radius),
+               {"type": "Button", "fields": {"onClick": list(on_click)}},
+               children=kids, active=active)
+
+
+def panel(name, children, color="#0B1220E6", active=True, raycast=True):
+    """A full-screen panel; its background blocks clicks to what lies beneath."""
+    return obj(name, full_rect(), image(color, raycast=raycast), children=children, active=active)
+
+
+def canvas(name, children, sort_order=0, tag=None):
+    fields = {"sortOrder": sort_order} if sort_order else {}
+    return obj(name, {"type": "Canvas", "fields": fields} if fields else {"type": "Canvas"},
+               children=children, tag=tag)
+
+
+def write_scene(path, name, objects):
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump({"name": name, "objects": objects}, f, ensure_ascii=False, indent=1)
+        f.write("\n")
