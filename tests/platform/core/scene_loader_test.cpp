@@ -7,6 +7,7 @@
 
 #include "platform/core/reflection.h"
 #include "platform/core/runtime.h"
+#include "platform/core/scene_switch.h"
 #include "support/recorder.h"
 
 using namespace engine;
@@ -275,4 +276,25 @@ TEST_F(SceneFixture, KeptSceneObjectIsCarriedOverAndNotDuplicatedByItsOwnScene) 
     EXPECT_EQ(rt.find("Local"), nullptr);
     EXPECT_NE(rt.find("Other"), nullptr);
     EXPECT_EQ(rt.scenesLoaded(), 2);
+}
+
+TEST_F(SceneFixture, SceneSwitchLoadsByPositionAndByName) {
+    registerCoreComponents();
+    write("a.json",
+          R"({"objects": [{"name": "Switch", "components": [{"type": "SceneSwitch"}]}]})");
+    write("b.json",
+          R"({"objects": [{"name": "Switch", "components": [{"type": "SceneSwitch"}]}]})");
+    write(
+        "build.json",
+        R"([{"position": 0, "name": "A", "file": "a.json"}, {"position": 1, "name": "B", "file": "b.json"}])");
+    ASSERT_TRUE(rt.loadBuildList(dir / "build.json"));
+    ASSERT_TRUE(rt.loadScene(0));
+    rt.find("Switch")->getComponent<SceneSwitch>()->LoadScene(1);
+    EXPECT_EQ(rt.sceneName(), "B");
+    rt.find("Switch")->getComponent<SceneSwitch>()->LoadSceneNamed("A");
+    EXPECT_EQ(rt.sceneName(), "A");
+    testing_support::LogCapture logs;
+    rt.find("Switch")->getComponent<SceneSwitch>()->LoadScene(9);  // reported, nothing changes
+    EXPECT_EQ(rt.sceneName(), "A");
+    EXPECT_FALSE(logs.lines.empty());
 }

@@ -114,3 +114,17 @@ TEST(UiBinding, BadBindingsRejectTheSceneNamingTheField) {
 }
 
 }  // namespace
+
+TEST(StartEvents, RunItsBindingsOnceAtItsStart) {
+    UiWorld w;
+    w.load(scene(canvas("Canvas", widget("Panel", 0, 0, 600, 400, "", "", false)) + R"(,
+        {"name": "Manager", "components": [{"type": "Probe"}]},
+        {"name": "Starter", "components": [{"type": "StartEvents", "fields": {"onStart": [
+            {"target": "Manager", "component": "Probe", "operation": "Count", "int": 2},
+            {"target": "Canvas/Panel", "active": true}]}}]})"));
+    Probe::journal().clear();
+    w.step();
+    w.step();
+    EXPECT_EQ(Probe::journal(), (Journal{"Manager:Count 2"}));
+    EXPECT_TRUE(w.at("Canvas/Panel").activeSelf());
+}
