@@ -51,7 +51,7 @@ TEST(GameBinary, ExitStatuses) {
 TEST(GameBinary, ScriptDecidesTheRun) {
     const std::string good = script("good.txt",
                                     "# the shipped first scene\nframes 3\nexpect scene MainMenu\n"
-                                    "expect active Canvas/Title\nexpect timescale 1\nquit\n");
+                                    "expect active Canvas/Menu/Title\nexpect timescale 1\nquit\n");
     EXPECT_EQ(runGame("--headless --scene MainMenu --script " + good).status, 0);
 
     const std::string failing = script("bad.txt", "frames 2\nexpect scene RozedOzarav\n");
