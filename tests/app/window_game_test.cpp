@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/screenshot.h"
@@ -16,8 +17,13 @@ TEST(GameWindow, ScreenshotShowsTableBallAndScores) {
     const fs::path dir = fs::temp_directory_path() / ("tt_window_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path shot = dir / "match.png";
+    // A level without the tutorial's cards; the level opens on its instruction panel.
+    const fs::path script = dir / "start.txt";
+    std::ofstream(script) << "frames 2\nclick MatchPanels/Instruction_Panel/Card/StartButton\n"
+                             "frames 28\n";
     const int status = testing_support::runGameInWindow(
-        dir, "--scene GamePlay --frames 30 --screenshot " + shot.string());
+        dir, "--scene GamePlay --level 2 --script " + script.string() + " --screenshot " +
+                 shot.string());
     if (status == 77) GTEST_SKIP() << "no display and no xvfb-run";
     ASSERT_EQ(status, 0) << "see " << (dir / "out.txt");
     const testing_support::Screenshot img = loadScreenshot(shot);
