@@ -103,6 +103,18 @@ ScriptStep expectText(ScriptContext& ctx) {
     return *shown == ctx.text(1) ? ScriptStep::Next : ctx.fail("got " + quoteScriptText(*shown));
 }
 
+// A shown control that takes clicks now (true) or is greyed out (false).
+ScriptStep expectInteractable(ScriptContext& ctx, bool wanted) {
+    SceneObject* o = ctx.runtime().findByPath(ctx.text(0));
+    if (!o) return ctx.fail("no object at this path");
+    ScriptUi* ui = ctx.runtime().findService<ScriptUi>();
+    if (!ui) return ctx.fail("no UI is registered, so no control can be read");
+    if (!ui->clickPoint(*o)) return ctx.fail("not a shown UI control");
+    const bool is = ui->interactable(*o);
+    if (is == wanted) return ScriptStep::Next;
+    return ctx.fail(is ? "got an interactable control" : "got a greyed-out control");
+}
+
 ScriptStep expectScene(ScriptContext& ctx) {
     const std::string& scene = ctx.runtime().sceneName();
     if (scene == ctx.text(0)) return ScriptStep::Next;
@@ -158,6 +170,13 @@ ScriptCommandTable makeStandard() {
     t.add({"expect inactive", "expect inactive PATH", {K::Word}, {}, expectInactive});
     t.add({"expect text", "expect text PATH \"TEXT\"", {K::Word, K::Text}, {}, expectText});
     t.add({"expect scene", "expect scene NAME", {K::Word}, {}, expectScene});
+    t.add(
+        {"expect interactable", "expect interactable PATH", {K::Word}, {}, [](ScriptContext& ctx) {
+             return expectInteractable(ctx, true);
+         }});
+    t.add({"expect disabled", "expect disabled PATH", {K::Word}, {}, [](ScriptContext& ctx) {
+               return expectInteractable(ctx, false);
+           }});
     t.add({"expect timescale", "expect timescale V", {K::Number}, {}, expectTimeScale});
     t.add({"wait-until scene",
            "wait-until scene NAME [timeout S]",

@@ -68,7 +68,7 @@ TEST(ScriptParse, BadLinesAreReportedWithFileAndLine) {
         {"key hold A", "t.txt:1: unknown command 'key hold': expected key down, key up or key tap"},
         {"expect",
          "t.txt:1: unknown command 'expect': expected expect active, expect inactive, expect text, "
-         "expect scene or expect timescale"},
+         "expect scene, expect interactable, expect disabled or expect timescale"},
         {"frames", "t.txt:1: missing argument (usage: frames N)"},
         {"frames 1 2", "t.txt:1: unexpected argument '2' (usage: frames N)"},
         {"quit now", "t.txt:1: unexpected argument 'now' (usage: quit)"},

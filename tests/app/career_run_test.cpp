@@ -1,0 +1,246 @@
+// The whole game through its own entry point, headless, driven by scripts as a player would:
+// the menu's set-up into a match, the outcome with its reward and unlock, the next level, the
+// return to the menu, the store, and what a restart keeps.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CareerRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tt_career_run_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+
+    // Runs the game on this test's data folder; the status, and standard error in `err`.
+    int run(const std::string& args) {
+        const fs::path errFile = dir / "stderr.txt";
+        const std::string cmd = std::string(TT_BINARY_DIR) + "/src/app/tabletennis --headless " +
+                                "--data-dir " + (dir / "data").string() + " " + args +
+                                " >/dev/null 2>" + errFile.string();
+        const int raw = std::system(cmd.c_str());
+        std::ifstream in(errFile);
+        err.assign(std::istreambuf_iterator<char>(in), {});
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    int play(const std::string& name, const std::string& text, const std::string& args = "") {
+        const fs::path p = dir / name;
+        std::ofstream(p) << text;
+        return run("--script " + p.string() + " " + args);
+    }
+    nlohmann::json saved() {
+        std::ifstream in(dir / "data" / "prefs.json");
+        return nlohmann::json::parse(in);
+    }
+
+    fs::path dir;
+    std::string err;
+};
+
+// The set-up path of the menu: difficulty, own flag, opponent; the match loads 3 s later.
+const char* const kSetUp = R"(
+click Canvas/Menu/Play
+frames 1
+click Canvas/Difficulty/Easy
+frames 1
+click Canvas/SelectTeam/Flags/Flag04
+frames 1
+click Canvas/SelectOpponent/Flags/Flag07
+frames 1
+expect active LoadingCanvas/Loading
+wait-until scene GamePlay timeout 6
+frames 2
+)";
+
+const char* const kInstruction = "MatchPanels/Instruction_Panel/Card/InstructionText";
+
+TEST_F(CareerRun, FromTheMenuThroughAWonLevelToTheNextAndBackToTheMenu) {
+    const std::string script =
+        std::string("expect scene MainMenu\n") + "expect text Canvas/CoinBar/Coins \"0\"\n" +
+        kSetUp + "expect text " + kInstruction +
+        " \"第1关：新手教学\\n跟着提示练习拖动、发球和斜线回球，然后赢下比赛\"\n" +
+        R"(expect timescale 0
+click MatchPanels/Instruction_Panel/Card/StartButton
+frames 1
+expect timescale 1
+click Levels/Level1/TutorialCanvas/MsgPanel/Msg1/OkButton
+frames 1
+seconds 3.1
+click Levels/Level1/TutorialCanvas/MsgPanel/Msg2/OkButton
+frames 1
+seconds 3.1
+click Levels/Level1/TutorialCanvas/MsgPanel/Msg3/OkButton
+frames 1
+autoplay on
+wait-until active MatchPanels/LevelComplete timeout 400
+autoplay off
+expect text Canvas/ScoreBar/Wallet/Coins "50"
+click MatchPanels/LevelComplete/Card/NextButton
+frames 3
+expect text )" +
+        kInstruction +
+        R"( "第2关：赢下一场11分的比赛"
+click MatchPanels/Instruction_Panel/Card/StartButton
+frames 1
+click Canvas/PauseButton
+frames 1
+expect timescale 0
+click MatchPanels/PausePanel/Card/MenuButton
+wait-until scene MainMenu timeout 2
+frames 1
+expect text Canvas/CoinBar/Coins "50"
+)" + kSetUp +
+        "expect text " + kInstruction + " \"第2关：赢下一场11分的比赛\"\nquit\n";
+    ASSERT_EQ(play("career.txt", script, "--seed 3"), 0) << err;
+    const nlohmann::json prefs = saved();
+    EXPECT_EQ(prefs["coins"], 50);
+    EXPECT_EQ(prefs["level"], 2) << "winning the highest unlocked level opens the next";
+
+    // A new process starts again at level 1, whatever is unlocked; the level select opens
+    // exactly the unlocked levels.
+    ASSERT_EQ(play("again.txt",
+                   std::string("frames 1\n") + kSetUp + "expect text " + kInstruction +
+                       " \"第1关：新手教学\\n跟着提示练习拖动、发球和斜线回球，然后赢下比赛\"\n"
+                       R"(click MatchPanels/Instruction_Panel/Card/StartButton
+frames 1
+click Canvas/PauseButton
+frames 1
+click MatchPanels/PausePanel/Card/MenuButton
+wait-until scene MainMenu timeout 2
+frames 1
+click Canvas/Menu/Levels
+wait-until scene LevelSelect timeout 2
+frames 1
+expect interactable Canvas/Levels/Grid/Level2
+expect disabled Canvas/Levels/Grid/Level3
+click Canvas/Levels/Grid/Level2
+wait-until scene GamePlay timeout 5
+frames 2
+expect text )" + kInstruction +
+                       " \"第2关：赢下一场11分的比赛\"\nquit\n"),
+              0)
+        << err;
+}
+
+TEST_F(CareerRun, CoinsFromTheVideoBuyAndChooseInTheStoreAndARestartKeepsItAll) {
+    const char* const shop = R"(
+frames 1
+click Canvas/Menu/WatchVideo
+frames 1
+click AdEmpty/CustomCanvas/Panel/RewardDialog/Button_Yes
+frames 3
+expect text Canvas/CoinBar/Coins "1000"
+expect timescale 1
+click Canvas/Menu/Store
+frames 1
+click Canvas/Store/Tables
+frames 1
+click Canvas/SelectTable/Table2/Buy
+frames 1
+expect text Canvas/CoinBar/Coins "200"
+expect active Canvas/SelectTable/Table2/Select
+click Canvas/SelectTable/Table2/Select
+frames 1
+expect active Canvas/SelectTable/Table2/Chosen
+expect active Canvas/SelectTable/Table0/Select
+click Canvas/SelectTable/Table3/Buy
+frames 1
+expect active Canvas/EnoughCoins
+expect text Canvas/CoinBar/Coins "200"
+key tap Escape
+frames 2
+expect inactive Canvas/EnoughCoins
+key tap Escape
+frames 2
+expect active Canvas/Store
+click Canvas/Store/Rackets
+frames 1
+click Canvas/SelectRacket/Racket1/Buy
+frames 1
+click Canvas/SelectRacket/Racket1/Select
+frames 1
+expect text Canvas/CoinBar/Coins "0"
+quit
+)";
+    ASSERT_EQ(play("shop.txt", shop), 0) << err;
+    const nlohmann::json prefs = saved();
+    EXPECT_EQ(prefs["coins"], 0);
+    EXPECT_EQ(prefs["isBuyTable3"], 1);
+    EXPECT_EQ(prefs["isSelectTable"], 2);
+    EXPECT_EQ(prefs["isBuyRacket2"], 1);
+    EXPECT_EQ(prefs["isSelectRacket"], 1);
+
+    // A new process: the store shows what was bought and chosen, and the match uses it.
+    const std::string again = std::string(R"(
+frames 1
+expect text Canvas/CoinBar/Coins "0"
+click Canvas/Menu/Store
+frames 1
+click Canvas/Store/Tables
+frames 1
+expect active Canvas/SelectTable/Table2/Chosen
+expect active Canvas/SelectTable/Table0/Select
+expect active Canvas/SelectTable/Table1/Buy
+key tap Escape
+frames 2
+click Canvas/Store/Rackets
+frames 1
+expect active Canvas/SelectRacket/Racket1/Chosen
+key tap Escape
+frames 2
+key tap Escape
+frames 2
+expect active Canvas/Menu
+)") + kSetUp + R"(
+click MatchPanels/Instruction_Panel/Card/StartButton
+frames 1
+click Canvas/PauseButton
+frames 1
+expect active MatchPanels/PausePanel/Card/Gear/RacketSlot/Racket1
+expect inactive MatchPanels/PausePanel/Card/Gear/RacketSlot/Racket0
+expect active MatchPanels/PausePanel/Card/Gear/TableSlot/Table2
+expect inactive MatchPanels/PausePanel/Card/Gear/TableSlot/Table0
+quit
+)";
+    ASSERT_EQ(play("again.txt", again), 0) << err;
+}
+
+// With --matches, each decided level shows its outcome before the retry, so the saved coins and
+// unlocked level follow the rules over the run: level 1 won twice pays twice and unlocks once.
+TEST_F(CareerRun, RunsOfMatchesPayAndUnlockByTheRules) {
+    struct Case {
+        const char* args;
+        int complete, failed, coins, unlocked;
+    } cases[] = {
+        {"--level 1 --difficulty 0 --seed 3 --matches 2", 2, 0, 100, 2},
+        {"--level 2 --difficulty 2 --seed 3 --matches 1", 0, 1, 100, 2},
+    };
+    for (const Case& c : cases) {
+        const fs::path report = dir / "report.json";
+        ASSERT_EQ(run(std::string("--autoplay --report ") + report.string() + " " + c.args), 0)
+            << err;
+        std::ifstream in(report);
+        const auto j = nlohmann::json::parse(in);
+        EXPECT_EQ(j["levels"]["complete"], c.complete) << c.args;
+        EXPECT_EQ(j["levels"]["failed"], c.failed) << c.args;
+        EXPECT_EQ(j["coins"], c.coins) << c.args;
+        EXPECT_EQ(j["unlocked_level"], c.unlocked) << c.args;
+        EXPECT_EQ(saved()["coins"], c.coins) << c.args;
+    }
+}
+
+}  // namespace
