@@ -195,11 +195,14 @@ void MatchHarness::matchDecided(engine::Runtime& rt) {
     const bool playerWon = gc_ ? gc_->win_ : false;
     (playerWon ? report_.playerWins : report_.computerWins) += 1;
     awaitingOutcome_ = true;
-    decidedAt_ = rt.time().time;
+    // A level the match alone did not decide: a countdown still decides it (the clock runs on
+    // behind the finished match); without one it would stay open for good.
+    constexpr double kOutcomeSeconds = 3.0;
+    outcomeDeadline_ = rt.time().time + kOutcomeSeconds;
+    if (level_ && level_->timed()) outcomeDeadline_ += std::max(0.0f, level_->LevelTime);
 }
 
 bool MatchHarness::outcomeSettled(engine::Runtime& rt) {
-    constexpr double kOutcomeSeconds = 3.0;
     auto shown = [](const engine::Ref<engine::SceneObject>& o) { return o && o->activeSelf(); };
     if (level_) {
         const Game_Dialogues& d = level_->Game_Elements;
@@ -212,7 +215,7 @@ bool MatchHarness::outcomeSettled(engine::Runtime& rt) {
             return true;
         }
     }
-    if (rt.time().time - decidedAt_ < kOutcomeSeconds) return false;
+    if (rt.time().time < outcomeDeadline_) return false;
     report_.levelsUndecided += 1;
     return true;
 }

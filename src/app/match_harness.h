@@ -41,7 +41,8 @@ struct MatchReport {
     double gameSeconds = 0.0;
     double wallSeconds = 0.0;
     // How the level around each match ended: its outcome panel (complete includes the final one),
-    // or none within a few seconds (a level whose other objectives were not met).
+    // or none (an untimed level whose other objectives were not met; a timed one waits for its
+    // countdown).
     int levelsComplete = 0;
     int levelsFailed = 0;
     int levelsUndecided = 0;
@@ -89,7 +90,7 @@ class MatchHarness : public engine::FrameStage {
     bool done_ = false;
     bool waitingForReload_ = false;
     bool awaitingOutcome_ = false;
-    double decidedAt_ = 0.0;
+    double outcomeDeadline_ = 0.0;
     bool trace_ = false;  // TABLETENNIS_TRACE set: contacts and positions on standard error
     std::chrono::steady_clock::time_point started_;
 

@@ -220,7 +220,8 @@ quit
 }
 
 // With --matches, each decided level shows its outcome before the retry, so the saved coins and
-// unlocked level follow the rules over the run: level 1 won twice pays twice and unlocks once.
+// unlocked level follow the rules over the run: level 1 won twice pays twice and unlocks once; the
+// cases share one data folder.
 TEST_F(CareerRun, RunsOfMatchesPayAndUnlockByTheRules) {
     struct Case {
         const char* args;
@@ -228,6 +229,10 @@ TEST_F(CareerRun, RunsOfMatchesPayAndUnlockByTheRules) {
     } cases[] = {
         {"--level 1 --difficulty 0 --seed 3 --matches 2", 2, 0, 100, 2},
         {"--level 2 --difficulty 2 --seed 3 --matches 1", 0, 1, 100, 2},
+        // A won match and enough returns: a replay of a lower level pays but unlocks nothing.
+        {"--level 4 --difficulty 0 --seed 3 --matches 1", 1, 0, 150, 2},
+        // A won match with too few returns leaves the level open until its countdown ends it.
+        {"--level 10 --difficulty 0 --seed 1 --matches 1", 0, 1, 150, 2},
     };
     for (const Case& c : cases) {
         const fs::path report = dir / "report.json";
