@@ -18,16 +18,22 @@ void AdaptiveResolution::frameDone(double workMs, double budgetMs) {
     std::array<double, kWindow> sorted = samples_;
     std::sort(sorted.begin(), sorted.end());
     const double p80 = sorted[kWindow * 8 / 10];
-    const float scale = renderer_.renderScale();
-    float next = scale;
-    if (p80 > budgetMs * 0.85 && scale > 0.5f)
-        next = std::max(0.5f, scale - 0.125f);
-    else if (p80 < budgetMs * 0.5 && scale < 1.0f)
-        next = std::min(1.0f, scale + 0.125f);
-    if (next != scale) {
-        renderer_.setRenderScale(next);
+    int next = step_;
+    if (p80 > budgetMs * 0.85 && step_ < kSteps - 1)
+        ++next;
+    else if (p80 < budgetMs * 0.5 && step_ > 0)
+        --next;
+    if (next != step_) {
+        step_ = next;
+        apply();
         settle_ = 20;
     }
+}
+
+void AdaptiveResolution::apply() {
+    using Q = engine::GlRenderer::ShadowQuality;
+    renderer_.setRenderScale(1.0f - 0.125f * static_cast<float>(std::min(step_, 4)));
+    renderer_.setShadowQuality(step_ >= 6 ? Q::Off : step_ == 5 ? Q::Hard : Q::Soft);
 }
 
 }  // namespace app

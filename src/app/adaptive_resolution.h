@@ -1,6 +1,7 @@
 // Keeps the frame rate on slow machines (Mesa's software renderer on two cores): when the frames'
-// work runs long, the 3D scene is drawn at a lower resolution (the UI stays sharp), and raised
-// again when there is time to spare.
+// work runs long, the 3D scene is drawn at a lower resolution (the UI stays sharp), then with
+// cheaper and at last without the light's shadows (the ball's own shadow stays), and all of it
+// comes back, in the opposite order, when there is time to spare.
 #pragma once
 
 #include <array>
@@ -17,12 +18,19 @@ class AdaptiveResolution {
     // After every frame: that frame's work in milliseconds and the budget of one frame.
     void frameDone(double workMs, double budgetMs);
 
+    // The steps from the best picture (0) to the cheapest (kSteps - 1): render scale 1 down to 0.5
+    // by eighths, then hard shadows, then none.
+    static constexpr int kSteps = 7;
+    int step() const { return step_; }
+
   private:
     static constexpr int kWindow = 30;
     engine::GlRenderer& renderer_;
     std::array<double, kWindow> samples_{};
     int count_ = 0;
     int settle_ = 90;  // frames to wait before judging (start-up, then after each change)
+    int step_ = 0;
+    void apply();
 };
 
 }  // namespace app

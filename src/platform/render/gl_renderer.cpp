@@ -537,8 +537,9 @@ void GlRenderer::draw(Runtime& runtime) {
 
     ++frameNumber_;
     const Light* light = world.light();
-    shadowBits_ =
-        light && light->shadows ? (Shadowed | (light->softShadows ? SoftShadows : 0u)) : 0u;
+    const bool shadows = light && light->shadows && shadowQuality_ != ShadowQuality::Off;
+    const bool soft = shadows && light->softShadows && shadowQuality_ == ShadowQuality::Soft;
+    shadowBits_ = shadows ? (Shadowed | (soft ? SoftShadows : 0u)) : 0u;
     gather(runtime, *camera);
 
     if (light) {
@@ -551,7 +552,7 @@ void GlRenderer::draw(Runtime& runtime) {
         frame.ambientSky = toLinear(Color{0.6f, 0.68f, 0.8f, 1.0f}) * 0.45f;
     }
     frame.ambientGround = toLinear(env->groundColor) * (light ? light->ambientIntensity : 0.45f);
-    if (light && light->shadows) {
+    if (shadows) {
         renderShadowMap(*light, *camera, frame);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, w, h);

@@ -46,6 +46,11 @@ class GlRenderer final : public FrameStage {
     // pixels to shade on slow (software) renderers, at some sharpness. The UI stays sharp.
     void setRenderScale(float scale);
     float renderScale() const { return renderScale_; }
+    // The most the light's shadows may cost: Soft lets the light choose, Hard reads the shadow
+    // map once a pixel, Off draws none (blob shadows stay). For slow machines, like the scale.
+    enum class ShadowQuality { Off, Hard, Soft };
+    void setShadowQuality(ShadowQuality quality) { shadowQuality_ = quality; }
+    ShadowQuality shadowQuality() const { return shadowQuality_; }
 
   private:
     struct DrawItem {
@@ -113,6 +118,7 @@ class GlRenderer final : public FrameStage {
     int shadowSize_ = 0;
     // The reduced-resolution scene target, while the render scale is below 1.
     float renderScale_ = 1.0f;
+    ShadowQuality shadowQuality_ = ShadowQuality::Soft;
     unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0;
     int depthMvp_ = -1, skyInverse_ = -1, skySky_ = -1, skyHorizon_ = -1, skyGround_ = -1;
