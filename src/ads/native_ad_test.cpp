@@ -31,6 +31,7 @@ void NativeAdTest::showNativeAd() {
         me->startRoutine(NativeAd::loadImage(ad, NativeAd::Picture::Cover, ad->coverImageUrl()));
         me->startRoutine(
             NativeAd::loadImage(ad, NativeAd::Picture::AdChoices, ad->adChoicesImageUrl()));
+        me->startRoutine(me->ShowImages(ad));
         me->Log("Images loaded.");  // at once, as the panel always did: the images come later
         if (me->title) me->title->text = ad->title();
         if (me->socialContext) me->socialContext->text = ad->socialContext();
@@ -55,7 +56,20 @@ void NativeAdTest::hideNativeAd() {
 
 void NativeAdTest::Log(const std::string& s) { engine::log::info(s); }
 
-void NativeAdTest::onUpdate() {
+void NativeAdTest::onUpdate() { applyImages(); }
+
+engine::Routine NativeAdTest::ShowImages(std::shared_ptr<NativeAd> ad) {
+    constexpr double kGiveUpSeconds = 5.0;  // an image that failed never arrives
+    const double until = runtime().time().unscaledTime + kGiveUpSeconds;
+    engine::wait_until arrived([this, ad, until] {
+        applyImages();
+        const bool all = ad->coverImage() && ad->iconImage() && ad->adChoicesImage();
+        return !ad->isValid() || all || runtime().time().unscaledTime > until;
+    });
+    co_await arrived;
+}
+
+void NativeAdTest::applyImages() {
     if (!nativeAd) return;
     if (auto t = nativeAd->coverImage(); t && coverImage) coverImage->texture = t;
     if (auto t = nativeAd->iconImage(); t && iconImage) iconImage->texture = t;

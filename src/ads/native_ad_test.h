@@ -53,4 +53,8 @@ class NativeAdTest : public engine::Component {
 
   private:
     void disposeAd();
+    void applyImages();
+    // Puts the images in place as they arrive, also while this component is disabled (the match
+    // scene keeps it off and reaches it through its show and hide hooks only).
+    engine::Routine ShowImages(std::shared_ptr<engine::host::NativeAd> ad);
 };

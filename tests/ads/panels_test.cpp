@@ -95,6 +95,21 @@ TEST_F(PanelsTest, NativePanelEnablingDisablingAndReEnablingLoadsAFreshAdEachTim
     EXPECT_FALSE(at("ads/NativeCanvas").activeSelf());
 }
 
+// The match scene keeps the panel's component off and reaches it through the pause hooks only:
+// the pictures still arrive.
+TEST_F(PanelsTest, NativePanelShownByItsHookWhileDisabledGetsItsImages) {
+    loadRouter("TUKA", adsObject());
+    step();
+    auto* panel = at("ads").getComponent<NativeAdTest>();
+    ASSERT_TRUE(panel);
+    panel->showNativeAd();
+    step(30);
+    EXPECT_FALSE(panel->enabled());
+    EXPECT_TRUE(at("ads/NativeCanvas/Card/Cover").getComponent<engine::Image>()->texture);
+    EXPECT_TRUE(at("ads/NativeCanvas/Card/Icon").getComponent<engine::Image>()->texture);
+    EXPECT_TRUE(at("ads/NativeCanvas/Card/AdChoices").getComponent<engine::Image>()->texture);
+}
+
 TEST_F(PanelsTest, NativePanelOnAnUnknownPlacementLogsTheErrorAndStaysShown) {
     loadRouter("TUKA", adsObject("NO_SUCH_PLACEMENT"));
     step();
