@@ -4,9 +4,9 @@
 
 #include <chrono>
 
+#include "app/autoplay_switch.h"
 #include "app/game_app.h"
 #include "app/match_harness.h"
-#include "match/autoplay_player.h"
 #include "match/game_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
@@ -27,14 +27,17 @@ void BM_WholeHeadlessMatch(benchmark::State& state) {
         rt.setService(std::make_shared<engine::AudioSystem>());
         app::MatchHarness harness(1, static_cast<int>(state.range(0)), seed);
         rt.addStage(&harness);
+        // Plays the near paddle and starts the level from its instruction panel.
+        app::AutoplaySwitch autoplay;
+        autoplay.on = true;
+        rt.addStage(&autoplay);
         rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json");
         const auto t0 = std::chrono::steady_clock::now();
         rt.loadScene("GamePlay");
-        for (const auto& o : rt.objects())
-            if (auto* a = o->getComponent<AutoplayPlayer>()) a->setEnabled(true);
         while (!harness.done() && rt.time().time < 3600.0) rt.frame(1.0f / 60.0f);
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         gameSeconds += rt.time().time;
+        rt.removeStage(&autoplay);
         rt.removeStage(&harness);
     }
     state.counters["game_s_per_match"] = gameSeconds / static_cast<double>(state.iterations());

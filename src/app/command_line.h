@@ -27,7 +27,7 @@ struct Options {
     std::optional<std::string> channel;  // the host's store channel; nullopt: $TABLETENNIS_CHANNEL
     std::string hostLog;                 // every call that reaches the host, one line each
     bool adsAutoReward = true;           // headless host: a rewarded video succeeds (--ads-auto)
-    std::optional<int> level;        // the level the next match plays (1-based)
+    std::optional<int> level;            // the level the next match plays (1-based)
     bool help = false;
 };
 

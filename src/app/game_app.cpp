@@ -10,12 +10,12 @@
 
 #include "ads/register.h"
 #include "app/adaptive_resolution.h"
+#include "app/autoplay_switch.h"
 #include "app/match_harness.h"
 #include "app/run_stats.h"
 #include "career/level_manager.h"
 #include "legacy/register.h"
 #include "match/autoplay_player.h"
-#include "match/game_tutorial.h"
 #include "match/game_manager.h"
 #include "match/register.h"
 #include "menu/preferences.h"
@@ -53,45 +53,6 @@ volatile std::sig_atomic_t gStop = 0;
 void onSignal(int) { gStop = 1; }
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
-
-// Whether the computer plays the near paddle: switched on by --autoplay or a script's
-// "autoplay on", applied to the scene there is and to every scene that arrives. While on, it also
-// answers what the level asks of the player before and during play, as a player would: it starts
-// the level from its instruction panel and confirms each tutorial message.
-class AutoplaySwitch : public engine::FrameStage {
-  public:
-    bool on = false;
-    void set(engine::Runtime& rt, bool value) {
-        on = value;
-        apply(rt);
-    }
-    void sceneLoaded(engine::Runtime& rt) override {
-        apply(rt);
-        auto* level = rt.findComponent<LevelManager>();
-        level_ = level ? level->refAs<LevelManager>() : engine::Ref<LevelManager>{};
-    }
-    void beginFrame(engine::Runtime&) override {
-        if (!on || !level_) return;
-        LevelManager& level = *level_;
-        const auto& panel = level.Game_Elements.Instruction_Panel;
-        if (panel && panel->activeSelf()) level.HideInstruction();
-        const int current = level.current();
-        if (current < 1 || current > static_cast<int>(level.Levels.size())) return;
-        const auto& content = level.Levels[static_cast<std::size_t>(current - 1)].LevelObject;
-        if (!content || !content->activeInHierarchy()) return;
-        if (auto* tutorial = content->getComponentInChildren<GameTutorial>();
-            tutorial && tutorial->waiting())
-            tutorial->ShowInstruction(tutorial->message());
-    }
-
-  private:
-    void apply(engine::Runtime& rt) const {
-        for (const auto& o : rt.objects())
-            for (const auto& c : o->components())
-                if (auto* a = dynamic_cast<AutoplayPlayer*>(c.get())) a->setEnabled(on);
-    }
-    engine::Ref<LevelManager> level_;
-};
 
 engine::ScriptStep autoplayOn(engine::ScriptContext& ctx) {
     if (auto* s = ctx.runtime().findService<AutoplaySwitch>()) s->set(ctx.runtime(), true);

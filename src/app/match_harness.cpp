@@ -61,8 +61,8 @@ std::string MatchReport::toJson() const {
         {"rally_strokes_max", rallyStrokesMax},
         {"game_seconds", gameSeconds},
         {"wall_seconds", wallSeconds},
-        {"levels", {{"complete", levelsComplete}, {"failed", levelsFailed},
-                    {"undecided", levelsUndecided}}},
+        {"levels",
+         {{"complete", levelsComplete}, {"failed", levelsFailed}, {"undecided", levelsUndecided}}},
         {"coins", coins},
         {"unlocked_level", unlockedLevel},
     };
@@ -81,8 +81,8 @@ std::string MatchReport::summary() const {
                   matches, difficulty, static_cast<unsigned long long>(seed), playerWins,
                   computerWins, unfinished, playerPoints, computerPoints, rallies, stuckRallies,
                   rallyStrokesMean, rallyStrokesMax, pct(playerServes), pct(computerServes),
-                  pct(playerStrokes), pct(computerStrokes), netFaults, levelsComplete,
-                  levelsFailed, levelsUndecided, coins, unlockedLevel, gameSeconds, wallSeconds);
+                  pct(playerStrokes), pct(computerStrokes), netFaults, levelsComplete, levelsFailed,
+                  levelsUndecided, coins, unlockedLevel, gameSeconds, wallSeconds);
     return line;
 }
 

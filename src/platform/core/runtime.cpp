@@ -1,6 +1,7 @@
 #include "platform/core/runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -87,13 +88,13 @@ void Runtime::frame(float realSeconds) {
     }
 
     // 3. start; 4. update. Objects and components added during a pass wait for the next frame.
-    const std::size_t count = objects_.size();
-    componentPass(count, [](Component& c) {
+    if (tickingDirty_) refreshTicking();
+    componentPass([](Component& c) {
         if (c.started_ || !c.created_) return;
         c.started_ = true;
         c.onStart();
     });
-    componentPass(count, [](Component& c) {
+    componentPass([](Component& c) {
         if (c.started_) c.onUpdate();
     });
 
@@ -102,7 +103,7 @@ void Runtime::frame(float realSeconds) {
     runRoutines();
 
     // 6. late update
-    componentPass(count, [](Component& c) {
+    componentPass([](Component& c) {
         if (c.started_) c.onLateUpdate();
     });
     purgeDestroyed();
@@ -116,13 +117,20 @@ void Runtime::frame(float realSeconds) {
     inFrame_ = false;
 }
 
+void Runtime::refreshTicking() {
+    ticking_.clear();
+    for (const auto& o : objects_)
+        if (o->tickers_ > 0) ticking_.push_back(o.get());
+    tickingDirty_ = false;
+}
+
 template <class Visit>
-void Runtime::componentPass(std::size_t count, Visit visit) {
-    // Indexes, not iterators: hooks may add objects and components (they are not visited) and
-    // destroy them (they are skipped from then on).
-    for (std::size_t i = 0; i < count && i < objects_.size(); ++i) {
-        SceneObject& o = *objects_[i];
-        if (o.tickers_ == 0) continue;
+void Runtime::componentPass(Visit visit) {
+    // The list as the frame's start pass found it: objects created during the frame wait for the
+    // next one, and destroyed ones stay in memory until the purge and are skipped. Hooks may add
+    // components; those are not started before the next frame's start pass.
+    for (std::size_t i = 0; i < ticking_.size(); ++i) {
+        SceneObject& o = *ticking_[i];
         const std::size_t n = o.components_.size();
         for (std::size_t k = 0; k < n; ++k) {
             if (o.isDestroyed() || !o.activeInHierarchy()) break;
@@ -131,6 +139,11 @@ void Runtime::componentPass(std::size_t count, Visit visit) {
             visit(c);
         }
     }
+}
+
+std::size_t Runtime::nextServiceId() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 // ---------------------------------------------------------------- objects
@@ -146,6 +159,7 @@ SceneObject& Runtime::createObject(std::string name, SceneObject* parent) {
 
 void Runtime::registerObject(std::shared_ptr<SceneObject> object) {
     objects_.push_back(std::move(object));
+    tickingDirty_ = true;
 }
 
 SceneObject* Runtime::find(std::string_view name) const {
@@ -214,6 +228,8 @@ void Runtime::purgeDestroyed() {
         }
         std::erase_if(objects_,
                       [](const std::shared_ptr<SceneObject>& o) { return o->isDestroyed(); });
+        ticking_.clear();  // holds some of them; a pass still running stops here
+        tickingDirty_ = true;
         // `batch` frees the objects here.
     }
     purgeNeeded_ = false;
@@ -580,6 +596,7 @@ bool Runtime::commitScene(std::unique_ptr<LoadedScene> scene) {
         o->inScene_ = true;
         objects_.push_back(o);
     }
+    tickingDirty_ = true;
     enableLoaded(scene->objects);
     for (std::size_t i = 0; i < stages_.size(); ++i) stages_[i]->sceneLoaded(*this);
     return true;

@@ -97,10 +97,12 @@ class Runtime {
     double lastPhysicsMs() const { return lastPhysicsMs_; }
 
     // ---- services: one shared instance per type (physics world, input, audio, host, ...)
+    // Found by a small per-type number rather than a hash of the type's name: components look
+    // their services up every frame.
     template <class T>
     T* findService() const {
-        auto it = services_.find(typeid(T));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const std::size_t id = serviceId<T>();
+        return id < serviceSlots_.size() ? static_cast<T*>(serviceSlots_[id]) : nullptr;
     }
     template <class T>
     T& service() const {
@@ -113,6 +115,9 @@ class Runtime {
     template <class T>
     T& setService(std::shared_ptr<T> s) {
         T& r = *s;
+        const std::size_t id = serviceId<T>();
+        if (serviceSlots_.size() <= id) serviceSlots_.resize(id + 1, nullptr);
+        serviceSlots_[id] = s.get();
         services_[typeid(T)] = std::move(s);
         return r;
     }
@@ -211,7 +216,7 @@ class Runtime {
     void queueDestroy(SceneObject& object);
     void purgeDestroyed();
     template <class Visit>
-    void componentPass(std::size_t count, Visit visit);
+    void componentPass(Visit visit);
     void runScheduled();
     void runRoutines();
     void resume(RoutineEntry& entry);
@@ -235,9 +240,22 @@ class Runtime {
     double lastPhysicsMs_ = 0.0;
     std::vector<FrameStage*> stages_;
     FixedStepSystem* fixedStep_ = nullptr;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;  // owns them
+    std::vector<void*> serviceSlots_;                                      // by serviceId<T>()
+    static std::size_t nextServiceId();
+    template <class T>
+    static std::size_t serviceId() {
+        static const std::size_t id = nextServiceId();
+        return id;
+    }
 
     std::vector<std::shared_ptr<SceneObject>> objects_;
+    // The objects with a component the passes visit, in object order: rebuilt at a frame's start
+    // pass after objects came, went or gained such a component, so the passes skip the many
+    // objects (UI, decoration) that never tick. Never read after the frame's purge.
+    std::vector<SceneObject*> ticking_;
+    bool tickingDirty_ = true;
+    void refreshTicking();
     std::vector<std::shared_ptr<SceneObject>> destroyQueue_;
     bool purgeNeeded_ = false;
 

@@ -144,7 +144,10 @@ Component& SceneObject::attach(std::shared_ptr<Component> component, const TypeI
 Component& SceneObject::attachTyped(std::shared_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
-    if (!c.type_ || c.type_->ticks) ++tickers_;
+    if (!c.type_ || c.type_->ticks) {
+        ++tickers_;
+        runtime_.tickingDirty_ = true;
+    }
     components_.push_back(std::move(component));
     if (isDestroyed()) {
         c.markDestroyed();
