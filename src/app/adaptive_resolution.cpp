@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/render/gl_renderer.h"
-
 namespace app {
 
 void AdaptiveResolution::frameDone(double workMs, double budgetMs) {
@@ -25,15 +23,23 @@ void AdaptiveResolution::frameDone(double workMs, double budgetMs) {
         --next;
     if (next != step_) {
         step_ = next;
-        apply();
+        if (apply_) apply_(pictureAt(step_));
         settle_ = 20;
     }
 }
 
-void AdaptiveResolution::apply() {
+AdaptiveResolution::Picture AdaptiveResolution::pictureAt(int step) {
     using Q = engine::GlRenderer::ShadowQuality;
-    renderer_.setRenderScale(1.0f - 0.125f * static_cast<float>(std::min(step_, 4)));
-    renderer_.setShadowQuality(step_ >= 6 ? Q::Off : step_ == 5 ? Q::Hard : Q::Soft);
+    Picture p;
+    p.renderScale = 1.0f - 0.125f * static_cast<float>(std::clamp(step, 0, 4));
+    p.shadows = step >= 6 ? Q::Off : step == 5 ? Q::Hard : Q::Soft;
+    return p;
 }
+
+AdaptiveResolution::AdaptiveResolution(engine::GlRenderer& renderer)
+    : AdaptiveResolution([&renderer](const Picture& p) {
+          renderer.setRenderScale(p.renderScale);
+          renderer.setShadowQuality(p.shadows);
+      }) {}
 
 }  // namespace app

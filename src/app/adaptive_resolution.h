@@ -5,32 +5,40 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
-namespace engine {
-class GlRenderer;
-}
+#include "platform/render/gl_renderer.h"
 
 namespace app {
 
 class AdaptiveResolution {
   public:
-    explicit AdaptiveResolution(engine::GlRenderer& renderer) : renderer_(renderer) {}
-    // After every frame: that frame's work in milliseconds and the budget of one frame.
-    void frameDone(double workMs, double budgetMs);
-
+    struct Picture {
+        float renderScale = 1.0f;
+        engine::GlRenderer::ShadowQuality shadows = engine::GlRenderer::ShadowQuality::Soft;
+        bool operator==(const Picture&) const = default;
+    };
     // The steps from the best picture (0) to the cheapest (kSteps - 1): render scale 1 down to 0.5
     // by eighths, then hard shadows, then none.
     static constexpr int kSteps = 7;
+    static Picture pictureAt(int step);
+
+    // `apply` puts a new picture in place (on the renderer); it is called on each change only.
+    explicit AdaptiveResolution(std::function<void(const Picture&)> apply)
+        : apply_(std::move(apply)) {}
+    // Drives `renderer` itself.
+    explicit AdaptiveResolution(engine::GlRenderer& renderer);
+    // After every frame: that frame's work in milliseconds and the budget of one frame.
+    void frameDone(double workMs, double budgetMs);
     int step() const { return step_; }
 
   private:
     static constexpr int kWindow = 30;
-    engine::GlRenderer& renderer_;
+    std::function<void(const Picture&)> apply_;
     std::array<double, kWindow> samples_{};
     int count_ = 0;
     int settle_ = 90;  // frames to wait before judging (start-up, then after each change)
     int step_ = 0;
-    void apply();
 };
 
 }  // namespace app

@@ -1,0 +1,44 @@
+// The picture steps down while frames run long and back up when there is time to spare; a few
+// slow frames among fast ones change nothing.
+#include "app/adaptive_resolution.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using app::AdaptiveResolution;
+using Q = engine::GlRenderer::ShadowQuality;
+
+namespace {
+
+constexpr double kBudget = 1000.0 / 60.0;
+
+TEST(AdaptiveResolution, StepsDownThroughScaleThenShadowsAndBackUp) {
+    std::vector<AdaptiveResolution::Picture> applied;
+    AdaptiveResolution adaptive(
+        [&](const AdaptiveResolution::Picture& p) { applied.push_back(p); });
+    for (int i = 0; i < 2000; ++i) adaptive.frameDone(20.0, kBudget);
+    ASSERT_EQ(applied.size(), 6u) << "once a step, never past the cheapest";
+    const float scales[] = {0.875f, 0.75f, 0.625f, 0.5f, 0.5f, 0.5f};
+    const Q shadows[] = {Q::Soft, Q::Soft, Q::Soft, Q::Soft, Q::Hard, Q::Off};
+    for (std::size_t i = 0; i < applied.size(); ++i) {
+        EXPECT_FLOAT_EQ(applied[i].renderScale, scales[i]) << i;
+        EXPECT_EQ(applied[i].shadows, shadows[i]) << i;
+    }
+
+    applied.clear();
+    for (int i = 0; i < 2000; ++i) adaptive.frameDone(4.0, kBudget);
+    ASSERT_EQ(applied.size(), 6u);
+    EXPECT_EQ(applied[0].shadows, Q::Hard) << "the shadows come back first";
+    EXPECT_EQ(applied.back(), AdaptiveResolution::pictureAt(0));
+    EXPECT_EQ(adaptive.step(), 0);
+}
+
+TEST(AdaptiveResolution, AFewSlowFramesOrAComfortableLoadChangeNothing) {
+    int changes = 0;
+    AdaptiveResolution adaptive([&](const AdaptiveResolution::Picture&) { ++changes; });
+    for (int i = 0; i < 3000; ++i) adaptive.frameDone(i % 10 == 0 ? 40.0 : 10.0, kBudget);
+    EXPECT_EQ(changes, 0);
+}
+
+}  // namespace
