@@ -17,14 +17,14 @@ void AdaptiveResolution::frameDone(double workMs, double budgetMs) {
     std::sort(sorted.begin(), sorted.end());
     const double p80 = sorted[kWindow * 8 / 10];
     int next = step_;
-    if (p80 > budgetMs * 0.85 && step_ < kSteps - 1)
-        ++next;
-    else if (p80 < budgetMs * 0.5 && step_ > 0)
-        --next;
+    if (p80 > budgetMs * 0.85)
+        next = std::min(kSteps - 1, step_ + (p80 > budgetMs * 1.5 ? 2 : 1));  // far over: faster
+    else if (p80 < budgetMs * 0.5)
+        next = std::max(0, step_ - 1);
     if (next != step_) {
         step_ = next;
         if (apply_) apply_(pictureAt(step_));
-        settle_ = 20;
+        settle_ = 10;
     }
 }
 

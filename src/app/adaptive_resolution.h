@@ -28,16 +28,18 @@ class AdaptiveResolution {
         : apply_(std::move(apply)) {}
     // Drives `renderer` itself.
     explicit AdaptiveResolution(engine::GlRenderer& renderer);
-    // After every frame: that frame's work in milliseconds and the budget of one frame.
+    // After every frame: that frame's work in milliseconds and the budget of one frame. Judged
+    // every 20 frames by their 80th percentile: over 85 % of the budget is a step down (two when
+    // over 150 %, so a slow machine finds its picture within two seconds), under half a step up.
     void frameDone(double workMs, double budgetMs);
     int step() const { return step_; }
 
   private:
-    static constexpr int kWindow = 30;
+    static constexpr int kWindow = 20;
     std::function<void(const Picture&)> apply_;
     std::array<double, kWindow> samples_{};
     int count_ = 0;
-    int settle_ = 90;  // frames to wait before judging (start-up, then after each change)
+    int settle_ = 30;  // frames to wait before judging (start-up, then after each change)
     int step_ = 0;
 };
 

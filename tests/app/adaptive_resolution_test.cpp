@@ -34,6 +34,16 @@ TEST(AdaptiveResolution, StepsDownThroughScaleThenShadowsAndBackUp) {
     EXPECT_EQ(adaptive.step(), 0);
 }
 
+TEST(AdaptiveResolution, FramesFarOverTheBudgetStepTwoAtATime) {
+    std::vector<int> steps;
+    AdaptiveResolution adaptive(nullptr);
+    for (int i = 0; i < 400; ++i) {
+        adaptive.frameDone(40.0, kBudget);
+        if (steps.empty() || steps.back() != adaptive.step()) steps.push_back(adaptive.step());
+    }
+    EXPECT_EQ(steps, (std::vector<int>{0, 2, 4, 6}));
+}
+
 TEST(AdaptiveResolution, AFewSlowFramesOrAComfortableLoadChangeNothing) {
     int changes = 0;
     AdaptiveResolution adaptive([&](const AdaptiveResolution::Picture&) { ++changes; });
