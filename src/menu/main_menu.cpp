@@ -194,9 +194,14 @@ void MainMenu::RateLater() { Preferences::Instance().isRate(0); }  // the setter
 void MainMenu::WatchVideo() {
     engine::log::info("获取金币");
     if (!AdEmpty::Instance) return;
-    // The menu may be gone when the host reports the reward; the weak handle then drops it.
+    // The menu may be gone when the host reports the reward: the coins are still saved.
     AdEmpty::Instance->ShowRewardPanel("是否观看广告获取1000金币", [self = refAs<MainMenu>()] {
-        if (self) self->AddCoins(1000);
+        if (self) {
+            self->AddCoins(1000);
+        } else {
+            Preferences& prefs = Preferences::Instance();
+            prefs.Coins(prefs.Coins() + 1000);
+        }
     });
 }
 

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "ads/register.h"
 #include "ads/ads_world.h"
+#include "ads/register.h"
 #include "match/game_manager.h"
 #include "menu/preferences.h"
 #include "menu/store_manager.h"
@@ -295,10 +295,19 @@ TEST_F(MenuRewardTest, WatchVideoGrantsAThousandCoinsOnlyWhenTheHostReportsTheRe
     report("Reward");
     EXPECT_EQ(Preferences::Instance().Coins(), 1030);
     EXPECT_EQ(coins.text, "1030");
+
+    // A reward reported after the menu has gone is still paid.
+    menu.WatchVideo();
+    at(dialog + "/Button_Yes").getComponent<engine::Button>()->click();
+    menu.object().destroy();
+    step();
+    report("Reward");
+    EXPECT_EQ(Preferences::Instance().Coins(), 2030);
+
     Preferences::attach(nullptr);
     engine::KeyValueStore reopened(dir);
     Preferences::attach(&reopened);
-    EXPECT_EQ(Preferences::Instance().Coins(), 1030) << "the reward is saved";
+    EXPECT_EQ(Preferences::Instance().Coins(), 2030) << "the rewards are saved";
     Preferences::attach(nullptr);
     fs::remove_all(dir);
 }
