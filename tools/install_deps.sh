@@ -6,7 +6,7 @@ set -euo pipefail
 kind=${1:-all}
 build=(cmake ninja-build g++ pkg-config libbullet-dev libsdl2-dev libimgui-dev nlohmann-json3-dev
        libstb-dev libglm-dev libgl-dev libgl1-mesa-dri fonts-wqy-microhei)
-testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3)
 packages=("${build[@]}")
 [ "$kind" = all ] && packages+=("${testing[@]}")
 

@@ -6,7 +6,7 @@ fields that point at them are set again. Everything else in the file (table, bal
 camera, sounds, the advertisement objects) is left as it is, so the script can be rerun after
 any edit here:
 
-    python3 tools/scenes/gameplay_ui.py [path/to/gameplay.json]
+    python3 tools/scenes/gameplay_ui.py [--check] [path/to/gameplay.json]
 """
 
 import json
@@ -16,7 +16,7 @@ import sys
 sys.dont_write_bytecode = True  # leave no cache beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel, rect, show,  # noqa: E402
-                      text, write_scene)
+                      text, write_scene, finish_check)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENE = os.path.join(ROOT, "assets", "scenes", "gameplay.json")
@@ -362,4 +362,6 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else SCENE)
+    args = [a for a in sys.argv[1:] if a != "--check"]
+    main(args[0] if args else SCENE)
+    finish_check()

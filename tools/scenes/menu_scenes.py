@@ -12,7 +12,7 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ beside the checked-in scripts
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel,  # noqa: E402
-                      rect, show, text, write_scene)
+                      rect, show, text, write_scene, finish_check)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -508,3 +508,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    finish_check()

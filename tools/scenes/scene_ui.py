@@ -1,10 +1,13 @@
 """Small builders for the UI part of scene files (see docs/ui.md for the components).
 
 Each function returns a scene object as a plain dict, ready for json.dump. Positions and sizes
-are reference pixels of the 1280x720 canvas, y up.
+are reference pixels of the 1280x720 canvas, y up. A script run with --check writes nothing and
+fails when a scene file differs from what it would write (a test runs it so).
 """
 
 import json
+import os
+import sys
 
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}
 
@@ -102,7 +105,30 @@ def canvas(name, children, sort_order=0, tag=None):
                children=children, tag=tag)
 
 
+# With --check on a script's command line, write_scene compares instead of writing.
+CHECK = "--check" in sys.argv[1:]
+stale = []
+
+
 def write_scene(path, name, objects):
+    out = json.dumps({"name": name, "objects": objects}, ensure_ascii=False, indent=1) + "\n"
+    if CHECK:
+        try:
+            with open(path, encoding="utf-8") as f:
+                same = f.read() == out
+        except OSError:
+            same = False
+        if not same:
+            stale.append(path)
+        return
     with open(path, "w", encoding="utf-8") as f:
-        json.dump({"name": name, "objects": objects}, f, ensure_ascii=False, indent=1)
-        f.write("\n")
+        f.write(out)
+
+
+def finish_check():
+    """In --check mode: exit 1 naming the files that differ from what the script writes."""
+    if CHECK and stale:
+        for path in stale:
+            print(f"{path} differs from what {os.path.basename(sys.argv[0])} writes; run it",
+                  file=sys.stderr)
+        sys.exit(1)
