@@ -16,14 +16,15 @@ import sys
 sys.dont_write_bytecode = True  # leave no cache beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel, rect, show,  # noqa: E402
-                      text, write_scene, finish_check)
+                      text, write_scene, finish_check, click_sound, click_source)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENE = os.path.join(ROOT, "assets", "scenes", "gameplay.json")
 
 # Root objects built here. "Canvas" keeps its place in the list; the others go to the end, with
 # "LevelStart" last so that its start runs after the level manager's.
-OWNED = ["Canvas", "Levels", "CountDown", "MatchPanels", "LoadingCanvas", "LevelStart"]
+OWNED = ["Canvas", "Levels", "CountDown", "MatchPanels", "LoadingCanvas", "ClickSound",
+         "LevelStart"]
 
 LM = "GameController"  # the level manager's object
 PANELS = "MatchPanels"
@@ -356,8 +357,11 @@ def main(path):
         canvas_at = len(kept)
     else:
         canvas_at -= sum(1 for o in objects[:canvas_at] if o["name"] in OWNED)
-    kept.insert(canvas_at, hud())
-    kept += [levels(spawn), countdown_sound(), panels(), loading(), level_start()]
+    canvas_obj = hud()
+    owned = [levels(spawn), countdown_sound(), panels(), loading(), click_source()]
+    click_sound([canvas_obj] + owned)
+    kept.insert(canvas_at, canvas_obj)
+    kept += owned + [level_start()]
     write_scene(path, scene.get("name", "GamePlay"), kept)
 
 

@@ -12,7 +12,8 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ beside the checked-in scripts
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel,  # noqa: E402
-                      rect, show, text, write_scene, finish_check)
+                      rect, show, text, write_scene, finish_check, click_sound,
+                      click_source)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -500,10 +501,14 @@ def check_router_matches_match_scene(router):
 
 
 def main():
-    objects = main_menu()
+    objects = main_menu() + [click_source()]
+    # The router and the channel button are shared with other scenes and tests, as they are.
+    click_sound([o for o in objects if o["name"] not in ("AdEmpty", "DrexCanvas")])
     check_router_matches_match_scene(next(o for o in objects if o["name"] == "AdEmpty"))
     write_scene(os.path.join(SCENES, "main_menu.json"), "MainMenu", objects)
-    write_scene(os.path.join(SCENES, "level_select.json"), "LevelSelect", level_select())
+    levels = level_select() + [click_source()]
+    click_sound(levels)
+    write_scene(os.path.join(SCENES, "level_select.json"), "LevelSelect", levels)
 
 
 if __name__ == "__main__":

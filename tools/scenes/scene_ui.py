@@ -105,6 +105,28 @@ def canvas(name, children, sort_order=0, tag=None):
                children=children, tag=tag)
 
 
+def click_sound(objects, source="ClickSound"):
+    """Makes every button among `objects` (and their children) play the source first on a click."""
+    play = {"target": source, "component": "AudioSource", "operation": "Play"}
+
+    def walk(o):
+        for c in o.get("components", []):
+            if c["type"] == "Button":
+                clicks = c.setdefault("fields", {}).setdefault("onClick", [])
+                if play not in clicks:
+                    clicks.insert(0, dict(play))
+        for child in o.get("children", []):
+            walk(child)
+
+    for o in objects:
+        walk(o)
+
+
+def click_source(name="ClickSound", clip="sounds/click.wav", volume=0.5):
+    """The object whose source click_sound's bindings play."""
+    return obj(name, {"type": "AudioSource", "fields": {"clip": clip, "volume": volume}})
+
+
 # With --check on a script's command line, write_scene compares instead of writing.
 CHECK = "--check" in sys.argv[1:]
 stale = []
