@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The screenshots kept under docs/: the main menu, the table store, a match with flags, scores and
+# The screenshots kept under docs/: the main menu, the level select, the table store, a match with flags, scores and
 # the timer, and a level's outcome panel, each taken in a real window (Xvfb, Mesa's software
 # renderer) from the game's own entry point, driven by a script as a player would.
 # Usage: tools/take_screenshots.sh [build dir=build/release]
@@ -38,6 +38,10 @@ shot() {  # name, script, extra arguments
 }
 
 shot menu 'frames 30'
+shot levels 'frames 2
+click Canvas/Menu/Levels
+wait-until scene LevelSelect timeout 5
+frames 5'
 shot store 'frames 2
 click Canvas/Menu/WatchVideo
 frames 1

@@ -127,6 +127,8 @@ wait-until scene LevelSelect timeout 2
 frames 1
 expect interactable Canvas/Levels/Grid/Level2
 expect disabled Canvas/Levels/Grid/Level3
+expect active Canvas/Levels/Grid/Level3/Lock
+expect inactive Canvas/Levels/Grid/Level2/Lock
 click Canvas/Levels/Grid/Level2
 wait-until scene GamePlay timeout 5
 frames 2

@@ -458,11 +458,18 @@ def level_select():
     buttons = []
     for i in range(LEVELS):
         col, line = i % 5, i // 5
-        buttons.append(button(f"Level{i + 1}", at((col - 2) * 208, 70 - line * 200, 180, 170),
-                              None, [call("LevelSelect", "PlayLevel", component="LevelSelect",
-                                          int=i + 1)], color=LEVEL_COLORS[i], radius=30,
-                              children=[label("Label", str(i + 1), at(0, 14, 160, 90), 72),
-                                        label("Sub", f"第{i + 1}关", at(0, -50, 160, 32), 26)]))
+        path = f"Canvas/Levels/Grid/Level{i + 1}"
+        # A padlock over a level that is not unlocked yet (shown while the button is greyed).
+        lock = obj("Lock", full_rect(), image("#0A1020A0", radius=30, raycast=False),
+                   children=[obj("Over", at(0, 14, 96, 96), children=[lock_badge(96)])],
+                   active=False)
+        level = button(f"Level{i + 1}", at((col - 2) * 208, 70 - line * 200, 180, 170),
+                       None, [call("LevelSelect", "PlayLevel", component="LevelSelect",
+                                   int=i + 1)], color=LEVEL_COLORS[i], radius=30,
+                       children=[label("Label", str(i + 1), at(0, 14, 160, 90), 72),
+                                 label("Sub", f"第{i + 1}关", at(0, -50, 160, 32), 26), lock])
+        level["components"].append({"type": "DisabledMark", "fields": {"mark": path + "/Lock"}})
+        buttons.append(level)
     levels = screen("Levels", "选择关卡", [
         obj("Grid", full_rect(), children=buttons),
         label("Hint", "过关后解锁下一关", at(0, -300, 800, 36), 26, MUTED),

@@ -1,5 +1,6 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/disabled_mark.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/start_events.h"
@@ -11,6 +12,12 @@ namespace engine {
 void Button::click() { runBindings(onClick, {}, object().path()); }
 
 void StartEvents::onStart() { runBindings(calls, {}, object().path()); }
+
+void DisabledMark::follow() {
+    const auto* button = object().getComponent<Button>();
+    const bool on = button && !button->interactable;
+    if (mark && mark->activeSelf() != on) mark->setActive(on);
+}
 
 void Slider::setValue(float v) {
     v = clamp01(v);
@@ -28,6 +35,7 @@ void registerUiComponents() {
     r.add<Button>("Button");
     r.add<Slider>("Slider");
     r.add<StartEvents>("StartEvents");
+    r.add<DisabledMark>("DisabledMark");
 }
 
 }  // namespace engine

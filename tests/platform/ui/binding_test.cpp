@@ -128,3 +128,21 @@ TEST(StartEvents, RunItsBindingsOnceAtItsStart) {
     EXPECT_EQ(Probe::journal(), (Journal{"Manager:Count 2"}));
     EXPECT_TRUE(w.at("Canvas/Panel").activeSelf());
 }
+
+TEST(DisabledMark, ShowsItsMarkExactlyWhileTheButtonIsGreyedOut) {
+    UiWorld w;
+    w.load(scene(canvas(
+        "Canvas",
+        widget(
+            "Go", 0, 0, 200, 80,
+            R"({"type": "Button"}, {"type": "DisabledMark", "fields": {"mark": "Canvas/Go/Lock"}})",
+            widget("Lock", 0, 0, 50, 50)))));
+    w.step();
+    EXPECT_FALSE(w.at("Canvas/Go/Lock").activeSelf());
+    w.at("Canvas/Go").getComponent<Button>()->interactable = false;
+    w.step();
+    EXPECT_TRUE(w.at("Canvas/Go/Lock").activeSelf());
+    w.at("Canvas/Go").getComponent<Button>()->interactable = true;
+    w.step();
+    EXPECT_FALSE(w.at("Canvas/Go/Lock").activeSelf());
+}
