@@ -1,6 +1,7 @@
 #include "menu/main_menu.h"
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "ads/ad_empty.h"
@@ -83,22 +84,58 @@ void notOwnedLook(const Ref<SceneObject>& list, int entry) {
     for (int i = 2; i <= 4; ++i) setElement(list, entry, i, true);
 }
 
-template <std::size_t N>
-const Priced* priced(const std::array<Priced, N>& table, int val) {
-    if (val < 1 || val >= static_cast<int>(N)) return nullptr;
-    return &table[static_cast<std::size_t>(val)];
-}
-
 }  // namespace
 
-int MainMenu::tablePrice(int val) {
-    const Priced* p = priced(kTablePrices, val);
-    return p ? p->price : 0;
+// Its entries in the scene, its prices and the saved choice.
+struct MainMenu::Shelf {
+    const Ref<SceneObject>& list;
+    std::span<const Priced> prices;
+    Getter chosen;
+    Setter choose;
+};
+
+void MainMenu::buy(const Shelf& shelf, int val) {
+    if (val < 1 || val >= static_cast<int>(shelf.prices.size())) return;  // not for sale
+    const Priced& p = shelf.prices[static_cast<std::size_t>(val)];
+    Preferences& prefs = Preferences::Instance();
+    if (prefs.Coins() < p.price) {
+        NotEnoughCoins();
+        return;
+    }
+    SubCoins(p.price);
+    (prefs.*(p.buy))(1);
+    ownedLook(shelf.list, val);
 }
 
-int MainMenu::racketPrice(int val) {
-    const Priced* p = priced(kRacketPrices, val);
-    return p ? p->price : 0;
+void MainMenu::choose(const Shelf& shelf, int val) {
+    Preferences& prefs = Preferences::Instance();
+    const int previous = (prefs.*(shelf.chosen))();
+    setElement(shelf.list, val, 0, true);
+    setElement(shelf.list, val, 1, false);
+    setElement(shelf.list, previous, 0, false);
+    setElement(shelf.list, previous, 1, true);
+    (prefs.*(shelf.choose))(val);
+}
+
+void MainMenu::bringUpToDate(const Shelf& shelf) {
+    Preferences& prefs = Preferences::Instance();
+    for (std::size_t n = 1; n < shelf.prices.size(); ++n) {
+        if ((prefs.*(shelf.prices[n].owned))() == 1)
+            ownedLook(shelf.list, static_cast<int>(n));
+        else
+            notOwnedLook(shelf.list, static_cast<int>(n));
+    }
+    const int chosen = (prefs.*(shelf.chosen))();
+    setElement(shelf.list, chosen, 0, true);
+    for (int i = 1; i <= 4; ++i) setElement(shelf.list, chosen, i, false);
+}
+
+MainMenu::Shelf MainMenu::tables() const {
+    return {SelectTableObj, kTablePrices, &Preferences::SelectTable, &Preferences::SelectTable};
+}
+
+MainMenu::Shelf MainMenu::rackets() const {
+    return {SelectRacketObj, kRacketPrices, &Preferences::SelectRacket, &Preferences::SelectRacket};
 }
 
 void MainMenu::onStart() {
@@ -226,75 +263,12 @@ void MainMenu::NotEnoughCoins() {
     engine::log::info("Enough coinss");
 }
 
-void MainMenu::BuyTable(int val) {
-    const Priced* p = priced(kTablePrices, val);
-    if (!p) return;
-    Preferences& prefs = Preferences::Instance();
-    if (prefs.Coins() < p->price) {
-        NotEnoughCoins();
-        return;
-    }
-    SubCoins(p->price);
-    (prefs.*(p->buy))(1);
-    BuyTableNo(val);
-}
-
-void MainMenu::BuyRacket(int val) {
-    const Priced* p = priced(kRacketPrices, val);
-    if (!p) return;
-    Preferences& prefs = Preferences::Instance();
-    if (prefs.Coins() < p->price) {
-        NotEnoughCoins();
-        return;
-    }
-    SubCoins(p->price);
-    (prefs.*(p->buy))(1);
-    BuyRacketNo(val);
-}
-
-void MainMenu::SelectedTable(int val) {
-    Preferences& prefs = Preferences::Instance();
-    setElement(SelectTableObj, val, 0, true);
-    setElement(SelectTableObj, val, 1, false);
-    setElement(SelectTableObj, prefs.SelectTable(), 0, false);
-    setElement(SelectTableObj, prefs.SelectTable(), 1, true);
-    prefs.SelectTable(val);
-}
-
-void MainMenu::SelectedRacket(int val) {
-    Preferences& prefs = Preferences::Instance();
-    setElement(SelectRacketObj, val, 0, true);
-    setElement(SelectRacketObj, val, 1, false);
-    setElement(SelectRacketObj, prefs.SelectRacket(), 0, false);
-    setElement(SelectRacketObj, prefs.SelectRacket(), 1, true);
-    prefs.SelectRacket(val);
-}
-
-void MainMenu::CheckTableBuy() {
-    Preferences& prefs = Preferences::Instance();
-    for (int n = 1; n < kTables; ++n) {
-        if ((prefs.*(kTablePrices[static_cast<std::size_t>(n)].owned))() == 1)
-            BuyTableNo(n);
-        else
-            NotBuyTable(n);
-    }
-    const int chosen = prefs.SelectTable();
-    setElement(SelectTableObj, chosen, 0, true);
-    for (int i = 1; i <= 4; ++i) setElement(SelectTableObj, chosen, i, false);
-}
-
-void MainMenu::CheckRacketBuy() {
-    Preferences& prefs = Preferences::Instance();
-    for (int n = 1; n < kRackets; ++n) {
-        if ((prefs.*(kRacketPrices[static_cast<std::size_t>(n)].owned))() == 1)
-            BuyRacketNo(n);
-        else
-            NotBuyRacket(n);
-    }
-    const int chosen = prefs.SelectRacket();
-    setElement(SelectRacketObj, chosen, 0, true);
-    for (int i = 1; i <= 4; ++i) setElement(SelectRacketObj, chosen, i, false);
-}
+void MainMenu::BuyTable(int val) { buy(tables(), val); }
+void MainMenu::BuyRacket(int val) { buy(rackets(), val); }
+void MainMenu::SelectedTable(int val) { choose(tables(), val); }
+void MainMenu::SelectedRacket(int val) { choose(rackets(), val); }
+void MainMenu::CheckTableBuy() { bringUpToDate(tables()); }
+void MainMenu::CheckRacketBuy() { bringUpToDate(rackets()); }
 
 void MainMenu::BuyTableNo(int val) { ownedLook(SelectTableObj, val); }
 void MainMenu::NotBuyTable(int val) { notOwnedLook(SelectTableObj, val); }

@@ -59,10 +59,16 @@ class MainMenu : public engine::Component {
     // Prices and counts of the store's lists.
     static constexpr int kTables = 6;
     static constexpr int kRackets = 8;
-    static int tablePrice(int val);   // 0 for a number without a price
-    static int racketPrice(int val);  // 0 for a number without a price
 
   private:
+    // One of the store's two lists; the table and racket operations are the same over each.
+    struct Shelf;
+    Shelf tables() const;
+    Shelf rackets() const;
+    void buy(const Shelf& shelf, int val);
+    static void choose(const Shelf& shelf, int val);
+    static void bringUpToDate(const Shelf& shelf);
+
     void DiffBack();
     void TeamBack();
     void OppBack();
