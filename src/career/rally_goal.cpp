@@ -8,44 +8,28 @@
 #include "match/human_player.h"
 #include "platform/core/runtime.h"
 
-namespace {
-
-struct Match {
-    LevelManager* level = nullptr;
-    Human_Player* player = nullptr;
-};
-
-Match findMatch(engine::Runtime& rt) {
-    Match m;
-    if (engine::SceneObject* gc = rt.findWithTag("GameController")) {
-        m.level = gc->getComponent<LevelManager>();
-        if (auto* controller = gc->getComponent<GameController>())
-            m.player = controller->player_.get();
-    }
-    return m;
-}
-
-}  // namespace
-
 void RallyGoal::onStart() {
-    // Returns made before the level's content was switched on do not count.
-    if (Human_Player* p = findMatch(runtime()).player) start_ = p->strokes();
+    // Found once: the match's objects outlive this level content. Returns made before the
+    // content was switched on do not count.
+    if (engine::SceneObject* gc = runtime().findWithTag("GameController")) {
+        if (auto* level = gc->getComponent<LevelManager>()) level_ = level->refAs<LevelManager>();
+        if (auto* controller = gc->getComponent<GameController>()) player_ = controller->player_;
+    }
+    if (player_) start_ = player_->strokes();
     showProgress();
 }
 
 void RallyGoal::onUpdate() {
-    if (reached_) return;
-    Match m = findMatch(runtime());
-    if (!m.player || !m.level) return;
-    const int done = std::min(m.player->strokes() - start_, returns);
+    if (reached_ || !player_ || !level_) return;
+    const int done = std::min(player_->strokes() - start_, returns);
     if (done != done_) {
         done_ = done;
         showProgress();
     }
     if (done_ < returns) return;
     reached_ = true;
-    m.level->Objectives -= 1;
-    m.level->OnLevelCheck();
+    level_->Objectives -= 1;
+    level_->OnLevelCheck();
 }
 
 void RallyGoal::showProgress() {

@@ -7,6 +7,9 @@
 #include "platform/core/reflection.h"
 #include "platform/ui/text.h"
 
+class Human_Player;
+class LevelManager;
+
 class RallyGoal : public engine::Component {
   public:
     int returns = 20;
@@ -23,6 +26,8 @@ class RallyGoal : public engine::Component {
 
   private:
     void showProgress();
+    engine::Ref<LevelManager> level_;
+    engine::Ref<Human_Player> player_;
     int start_ = 0;
     int done_ = 0;
     bool reached_ = false;
