@@ -4,18 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "match/game_manager.h"
 #include "menu/preferences.h"
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/input/input_stage.h"
-#include "platform/storage/key_value_store.h"
 #include "support/recorder.h"
+#include "support/temp_preferences.h"
 
-namespace fs = std::filesystem;
 using engine::SceneObject;
 
 namespace {
@@ -23,13 +20,6 @@ namespace {
 class LevelManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tt_career_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        store = std::make_unique<engine::KeyValueStore>(dir);
-        Preferences::attach(store.get());
-        Preferences::Instance().Reset();
         GameManager& gm = GameManager::Instance();
         gm.CurrentLevel = 1;
         gm.GameStatus.reset();
@@ -61,18 +51,13 @@ class LevelManagerTest : public ::testing::Test {
         for (int i = 0; i < 3; ++i) level->Levels.push_back({});
         level->Levels[1].isTimeBased = true;
     }
-    void TearDown() override {
-        rt.removeStage(&stage);
-        Preferences::attach(nullptr);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { rt.removeStage(&stage); }
     void seconds(float s) {
         for (int i = 0; i < static_cast<int>(s * 10.0f + 0.5f); ++i) rt.frame(0.1f);
     }
     bool shown(const char* name) { return rt.findByPath(name)->activeSelf(); }
 
-    fs::path dir;
-    std::unique_ptr<engine::KeyValueStore> store;
+    testing_support::TempPreferences prefs;
     engine::Runtime rt;
     engine::Input& input = rt.setService(std::make_shared<engine::Input>());
     engine::InputStage stage{input};
@@ -175,10 +160,10 @@ TEST_F(LevelManagerTest, PauseResumeBackKeyAndNextLevelAtTheEnd) {
 
 TEST_F(LevelManagerTest, SavedIndexesOutsideTheListsFallBackToTheFirstEntry) {
     testing_support::LogCapture logs;
-    store->set("isSelectRacket", 42);  // an edited save file
-    store->set("isSelectTable", -3);
-    store->save();
-    Preferences::attach(store.get());
+    prefs.store().set("isSelectRacket", 42);  // an edited save file
+    prefs.store().set("isSelectTable", -3);
+    prefs.store().save();
+    Preferences::attach(&prefs.store());
     auto material = std::make_shared<engine::Material>();
     level->RacketMaterial = material;
     auto first = engine::Texture::solid("first", 1, 1, {1, 0, 0, 1});

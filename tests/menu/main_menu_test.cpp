@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "ads/ads_world.h"
 #include "ads/register.h"
 #include "match/game_manager.h"
@@ -15,11 +13,10 @@
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/input/input_stage.h"
-#include "platform/storage/key_value_store.h"
 #include "platform/ui/button.h"
 #include "support/recorder.h"
+#include "support/temp_preferences.h"
 
-namespace fs = std::filesystem;
 using engine::SceneObject;
 
 namespace {
@@ -33,13 +30,6 @@ const char* const kPanels[] = {"Menu",        "Difficulty", "Team",      "Oppone
 class MainMenuTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tt_menu_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        store = std::make_unique<engine::KeyValueStore>(dir);
-        Preferences::attach(store.get());
-        Preferences::Instance().Reset();
         GameManager& gm = GameManager::Instance();
         gm.CurrentLevel = 1;
         gm.Dificullity = gm.MyFlag = gm.OpponentFlag = 0;
@@ -47,11 +37,7 @@ class MainMenuTest : public ::testing::Test {
         rt.addStage(&stage);
         build();
     }
-    void TearDown() override {
-        rt.removeStage(&stage);
-        Preferences::attach(nullptr);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { rt.removeStage(&stage); }
 
     void build() {
         for (const char* name : kPanels) {
@@ -105,8 +91,7 @@ class MainMenuTest : public ::testing::Test {
         rt.frame(0.1f);
     }
 
-    fs::path dir;
-    std::unique_ptr<engine::KeyValueStore> store;
+    testing_support::TempPreferences saved;
     engine::Runtime rt;
     engine::Input& input = rt.setService(std::make_shared<engine::Input>());
     engine::InputStage stage{input};
@@ -243,9 +228,7 @@ TEST_F(MainMenuTest, ChoosingMovesTheMarkAndSurvivesARestart) {
     prefs.BuyTable2(1);
     prefs.BuyTable5(1);
     prefs.SelectTable(4);
-    Preferences::attach(nullptr);
-    store = std::make_unique<engine::KeyValueStore>(dir);
-    Preferences::attach(store.get());
+    saved.reopen();
     EXPECT_EQ(Preferences::Instance().SelectRacket(), 4);
     // The scene's own looks, then the menu's start-up pass.
     for (int n = 0; n < 6; ++n)
@@ -272,12 +255,7 @@ TEST_F(MainMenuTest, RateLaterClearsTheFlagAndExitQuits) {
 class MenuRewardTest : public ads_test::AdsWorld {};
 
 TEST_F(MenuRewardTest, WatchVideoGrantsAThousandCoinsOnlyWhenTheHostReportsTheReward) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("tt_menu_reward_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    engine::KeyValueStore store(dir);
-    Preferences::attach(&store);
-    Preferences::Instance().Reset();
+    testing_support::TempPreferences saved;
     Preferences::Instance().Coins(30);
     loadRouter("TUKA");
     step();
@@ -304,12 +282,8 @@ TEST_F(MenuRewardTest, WatchVideoGrantsAThousandCoinsOnlyWhenTheHostReportsTheRe
     report("Reward");
     EXPECT_EQ(Preferences::Instance().Coins(), 2030);
 
-    Preferences::attach(nullptr);
-    engine::KeyValueStore reopened(dir);
-    Preferences::attach(&reopened);
+    saved.reopen();
     EXPECT_EQ(Preferences::Instance().Coins(), 2030) << "the rewards are saved";
-    Preferences::attach(nullptr);
-    fs::remove_all(dir);
 }
 
 }  // namespace

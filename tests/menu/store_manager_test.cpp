@@ -3,16 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "menu/preferences.h"
 #include "platform/core/runtime.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_binding.h"
-
-namespace fs = std::filesystem;
+#include "support/temp_preferences.h"
 
 namespace {
 
@@ -21,11 +18,6 @@ class StoreManagerTest : public ::testing::Test {
     void SetUp() override {
         registerMenuComponents();
         engine::registerUiComponents();
-        dir = fs::temp_directory_path() / ("tt_shop_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        store = std::make_unique<engine::KeyValueStore>(dir);
-        Preferences::attach(store.get());
-        Preferences::Instance().Reset();
         shop = &rt.createObject("Shop").addComponent<StoreManager>();
         for (int i = 0; i < 2; ++i) {
             auto& b = rt.createObject("Item" + std::to_string(i + 1));
@@ -48,18 +40,13 @@ class StoreManagerTest : public ::testing::Test {
         coins = &rt.createObject("Coins").addComponent<engine::Text>();
         shop->Coins = coins->refAs<engine::Text>();
     }
-    void TearDown() override {
-        Preferences::attach(nullptr);
-        fs::remove_all(dir);
-    }
     bool shown(const char* name) { return rt.findByPath(name)->activeSelf(); }
     void press(int item) {
         auto& button = *shop->VirtualItems[static_cast<std::size_t>(item)].ItemButton;
         engine::runBindings(button.onClick, {}, "test");
     }
 
-    fs::path dir;
-    std::unique_ptr<engine::KeyValueStore> store;
+    testing_support::TempPreferences prefs;
     engine::Runtime rt;
     StoreManager* shop = nullptr;
     engine::Text* coins = nullptr;
@@ -86,7 +73,7 @@ TEST_F(StoreManagerTest, ExactlyThePriceBuysTooFewCoinsDoNot) {
     EXPECT_TRUE(shown("Bought"));
     EXPECT_EQ(Preferences::Instance().Coins(), 0);
     EXPECT_EQ(coins->text, "0");
-    engine::KeyValueStore reopened(dir);  // saved at once
+    engine::KeyValueStore reopened(prefs.dir());  // saved at once
     EXPECT_EQ(reopened.get("coins", -1), 0);
 }
 
