@@ -22,11 +22,11 @@ class ishtehaar : public engine::Component {
     void ShowInterstitialPause() {}
     void ShowBanner() {}
     void HideBanner() {}
-    // Named after the ad networks the facade once served.
-    void ShowAdMobInterstitial() {}
-    void ShowUnityAdsInterstitial() {}
-    void ShowAdMobRewardedVideo() {}
-    void ShowUnityAdsRewardedVideo() {}
+    // Two ad sources the facade once switched between: a primary one and a backup.
+    void ShowPrimaryInterstitial() {}
+    void ShowBackupInterstitial() {}
+    void ShowPrimaryRewardedVideo() {}
+    void ShowBackupRewardedVideo() {}
 
     static void reflect(engine::TypeBuilder<ishtehaar>& t) {
         t.op("showVideoAd", &ishtehaar::showVideoAd);
@@ -38,15 +38,15 @@ class ishtehaar : public engine::Component {
         t.op("ShowInterstitialPause", &ishtehaar::ShowInterstitialPause);
         t.op("ShowBanner", &ishtehaar::ShowBanner);
         t.op("HideBanner", &ishtehaar::HideBanner);
-        t.op("ShowAdMobInterstitial", &ishtehaar::ShowAdMobInterstitial);
-        t.op("ShowUnityAdsInterstitial", &ishtehaar::ShowUnityAdsInterstitial);
-        t.op("ShowAdMobRewardedVideo", &ishtehaar::ShowAdMobRewardedVideo);
-        t.op("ShowUnityAdsRewardedVideo", &ishtehaar::ShowUnityAdsRewardedVideo);
+        t.op("ShowPrimaryInterstitial", &ishtehaar::ShowPrimaryInterstitial);
+        t.op("ShowBackupInterstitial", &ishtehaar::ShowBackupInterstitial);
+        t.op("ShowPrimaryRewardedVideo", &ishtehaar::ShowPrimaryRewardedVideo);
+        t.op("ShowBackupRewardedVideo", &ishtehaar::ShowBackupRewardedVideo);
     }
 
   private:
-    void WaitForAdMobInterstitial() {}
-    void WaitForUnityAdsRewardedVideo() {}
+    void WaitForPrimaryInterstitial() {}
+    void WaitForBackupRewardedVideo() {}
     void onInterstitialEvent(const std::string& /*eventName*/, const std::string& /*msg*/) {}
     void onBannerEvent(const std::string& /*eventName*/, const std::string& /*msg*/) {}
     void onRewardedVideoEvent(const std::string& /*eventName*/, const std::string& /*msg*/) {}

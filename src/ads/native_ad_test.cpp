@@ -17,11 +17,11 @@ void NativeAdTest::onEnable() {
 void NativeAdTest::showNativeAd() {
     if (cnvs) cnvs->setActive(true);
     nativeAd = NativeAd::create(runtime().assetRoot(), pIdNative);
-    nativeAd->registerGameObjectForImpression(object(), {callToActionButton.get()});
+    nativeAd->registerForImpressions(object(), {callToActionButton.get()});
     // The callbacks hold the component weakly: they may come after it is gone.
     auto self = refAs<NativeAdTest>();
     std::weak_ptr<NativeAd> weakAd = nativeAd;
-    nativeAd->onAdLoaded = [self, weakAd] {
+    nativeAd->onLoaded = [self, weakAd] {
         NativeAdTest* me = self.get();
         auto ad = weakAd.lock();
         if (!me || !ad) return;
@@ -37,16 +37,16 @@ void NativeAdTest::showNativeAd() {
         if (me->socialContext) me->socialContext->text = ad->socialContext();
         if (me->callToAction) me->callToAction->text = ad->callToAction();
     };
-    nativeAd->onError = [self](const std::string& error) {
+    nativeAd->onFailed = [self](const std::string& error) {
         if (auto* me = self.get()) me->Log("Native ad failed to load with error: " + error);
     };
-    nativeAd->onLoggingImpression = [self] {
+    nativeAd->onImpression = [self] {
         if (auto* me = self.get()) me->Log("Native ad logged impression.");
     };
-    nativeAd->onClick = [self] {
+    nativeAd->onClicked = [self] {
         if (auto* me = self.get()) me->Log("Native ad clicked.");
     };
-    nativeAd->loadAd();
+    nativeAd->load();
     Log("Native ad loading...");
 }
 

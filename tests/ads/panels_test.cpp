@@ -130,8 +130,8 @@ TEST_F(PanelsTest, FacadeMessagesChangeNothing) {
     at("ads").getComponent<NativeAdTest>()->setEnabled(false);
     for (const char* m :
          {"showVideoAd", "LoadInterstitial", "ShowRewardedAd", "ShowInterstitial",
-          "ShowInterstitialPause", "ShowBanner", "HideBanner", "ShowAdMobInterstitial",
-          "ShowUnityAdsInterstitial", "ShowAdMobRewardedVideo", "ShowUnityAdsRewardedVideo"}) {
+          "ShowInterstitialPause", "ShowBanner", "HideBanner", "ShowPrimaryInterstitial",
+          "ShowBackupInterstitial", "ShowPrimaryRewardedVideo", "ShowBackupRewardedVideo"}) {
         EXPECT_TRUE(at("ads").sendMessage(m)) << m;
     }
     step();

@@ -48,8 +48,7 @@ std::shared_ptr<NativeAd> NativeAd::create(std::filesystem::path assetRoot,
     return std::shared_ptr<NativeAd>(new NativeAd(std::move(assetRoot), std::move(placementId)));
 }
 
-void NativeAd::registerGameObjectForImpression(SceneObject& object,
-                                               const std::vector<Button*>& clickable) {
+void NativeAd::registerForImpressions(SceneObject& object, const std::vector<Button*>& clickable) {
     registerNativeAdComponents();
     registered_ = object.ref();
     auto* relay = object.getComponent<NativeAdClickRelay>();
@@ -69,7 +68,7 @@ void NativeAd::registerGameObjectForImpression(SceneObject& object,
     maybeImpression();
 }
 
-void NativeAd::loadAd() {
+void NativeAd::load() {
     if (disposed_ || loading_) return;
     loading_ = true;
     std::weak_ptr<NativeAd> self = weak_from_this();
@@ -81,7 +80,7 @@ void NativeAd::loadAd() {
 void NativeAd::finishLoad() {
     loading_ = false;
     auto fail = [&](const std::string& why) {
-        if (onError) onError(why);
+        if (onFailed) onFailed(why);
     };
     std::ifstream in(root_ / "ads" / "ads.json");
     if (!in) return fail("no advertisements (cannot read ads/ads.json)");
@@ -100,7 +99,7 @@ void NativeAd::finishLoad() {
     urls_[1] = textField(*it, "cover");
     urls_[2] = textField(*it, "adChoices");
     loaded_ = true;
-    if (onAdLoaded) onAdLoaded();
+    if (onLoaded) onLoaded();
     maybeImpression();
 }
 
@@ -110,22 +109,22 @@ void NativeAd::maybeImpression() {
     std::weak_ptr<NativeAd> self = weak_from_this();
     postToMainThread([self] {
         auto ad = self.lock();
-        if (ad && ad->isValid() && ad->onLoggingImpression) ad->onLoggingImpression();
+        if (ad && ad->isValid() && ad->onImpression) ad->onImpression();
     });
 }
 
 void NativeAd::clicked() {
     // A real SDK opens the advertiser's page; the stand-in opens nothing outside the game.
-    if (!disposed_ && loaded_ && onClick) onClick();
+    if (!disposed_ && loaded_ && onClicked) onClicked();
 }
 
 void NativeAd::dispose() {
     disposed_ = true;
     for (auto& p : pictures_) p.reset();
-    onAdLoaded = nullptr;
-    onError = nullptr;
-    onLoggingImpression = nullptr;
-    onClick = nullptr;
+    onLoaded = nullptr;
+    onFailed = nullptr;
+    onImpression = nullptr;
+    onClicked = nullptr;
 }
 
 std::string NativeAd::addressProblem(std::string_view url) {

@@ -28,16 +28,15 @@ class NativeAd : public std::enable_shared_from_this<NativeAd> {
     static std::shared_ptr<NativeAd> create(std::filesystem::path assetRoot,
                                             std::string placementId);
 
-    std::function<void()> onAdLoaded;
-    std::function<void(const std::string& error)> onError;
-    std::function<void()> onLoggingImpression;
-    std::function<void()> onClick;
+    std::function<void()> onLoaded;
+    std::function<void(const std::string& error)> onFailed;
+    std::function<void()> onImpression;
+    std::function<void()> onClicked;
 
     // Counts the impression once the ad has loaded, and clicks on these buttons (and only them).
-    void registerGameObjectForImpression(SceneObject& object,
-                                         const std::vector<Button*>& clickable);
-    // Starts loading; onAdLoaded or onError follows at the start of the next frame.
-    void loadAd();
+    void registerForImpressions(SceneObject& object, const std::vector<Button*>& clickable);
+    // Starts loading; onLoaded or onFailed follows at the start of the next frame.
+    void load();
 
     bool isLoaded() const { return loaded_; }
     const std::string& placementId() const { return placement_; }

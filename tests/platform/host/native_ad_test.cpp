@@ -57,17 +57,17 @@ TEST(NativeAdSdk, LoadsThePlacementAFrameLaterThenTheImagesAfterAWait) {
     auto ad = NativeAd::create(folder.assets, "P1");
     auto& panel = w.rt.createObject("Panel");
     auto& holder = panel.addComponent<Holder>();
-    ad->onAdLoaded = [&] {
+    ad->onLoaded = [&] {
         events.push_back("loaded " + ad->title() + "/" + ad->socialContext() + "/" +
                          ad->callToAction());
     };
-    ad->onError = [&](const std::string& e) { events.push_back("error " + e); };
-    ad->onLoggingImpression = [&] { events.push_back("impression"); };
-    ad->onClick = [&] { events.push_back("click"); };
+    ad->onFailed = [&](const std::string& e) { events.push_back("error " + e); };
+    ad->onImpression = [&] { events.push_back("impression"); };
+    ad->onClicked = [&] { events.push_back("click"); };
     auto& button = w.rt.createObject("CTA", &panel).addComponent<engine::Button>();
-    ad->registerGameObjectForImpression(panel, {&button});
-    ad->loadAd();
-    EXPECT_TRUE(events.empty()) << "callbacks never run inside loadAd";
+    ad->registerForImpressions(panel, {&button});
+    ad->load();
+    EXPECT_TRUE(events.empty()) << "callbacks never run inside load";
     w.step();
     EXPECT_EQ(events, std::vector<std::string>{"loaded T/S/Go"});
     w.step();
@@ -86,7 +86,7 @@ TEST(NativeAdSdk, LoadsThePlacementAFrameLaterThenTheImagesAfterAWait) {
     button.click();
     EXPECT_EQ(std::count(events.begin(), events.end(), "click"), 2);
     // Registering again does not stack the button's click relay.
-    ad->registerGameObjectForImpression(panel, {&button});
+    ad->registerForImpressions(panel, {&button});
     EXPECT_EQ(button.onClick.size(), 1u);
 
     ad->dispose();
@@ -103,9 +103,9 @@ TEST(NativeAdSdk, AnUnknownPlacementFailsWithAnErrorText) {
     auto ad = NativeAd::create(folder.assets, "NOPE");
     std::string error;
     bool loaded = false;
-    ad->onAdLoaded = [&] { loaded = true; };
-    ad->onError = [&](const std::string& e) { error = e; };
-    ad->loadAd();
+    ad->onLoaded = [&] { loaded = true; };
+    ad->onFailed = [&](const std::string& e) { error = e; };
+    ad->load();
     w.step();
     EXPECT_FALSE(loaded);
     EXPECT_NE(error.find("NOPE"), std::string::npos) << error;
@@ -124,7 +124,7 @@ TEST(NativeAdSdk, AddressesOutsideTheAssetFolderAreRefused) {
     AdFolder folder("../secret.png");
     World w;
     auto ad = NativeAd::create(folder.assets, "P1");
-    ad->loadAd();
+    ad->load();
     w.step();
     ASSERT_TRUE(ad->isLoaded());
     auto& holder = w.rt.createObject("Panel").addComponent<Holder>();
