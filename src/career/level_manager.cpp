@@ -79,8 +79,12 @@ void LevelManager::onUpdate() {
         if (SceneObject* found = runtime().find("ads")) ads = found->ref();
     }
     // Held, not pressed: a long press repeats this every frame, which changes nothing more.
+    // Ignored while a loading screen is up: a dialog under it would stop time, and with it the
+    // wait that ends the loading, for good.
     auto* input = runtime().findService<engine::Input>();
-    if (input && input->getKey(engine::kBackKey)) {
+    const bool loading =
+        Game_Elements.LoadingScreen && Game_Elements.LoadingScreen->activeInHierarchy();
+    if (input && input->getKey(engine::kBackKey) && !loading) {
         show(Game_Elements.GameExit, true);
         runtime().setTimeScale(0.0f);
     }

@@ -138,6 +138,43 @@ expect text )" + kInstruction +
         << err;
 }
 
+// The back key never stops a loading screen's wait, and the dialog it opens is the top-most one.
+TEST_F(CareerRun, BackKeyDuringLoadingIsIgnoredAndItsDialogIsOnTop) {
+    EXPECT_EQ(play("menu.txt", R"(frames 1
+click Canvas/Menu/RateUs
+frames 1
+expect active Canvas/RateUs
+key tap Escape
+frames 2
+expect active ExitCanvas/ExitDialog
+click ExitCanvas/ExitDialog/No
+frames 1
+expect inactive ExitCanvas/ExitDialog
+expect active Canvas/RateUs
+quit
+)"),
+              0)
+        << err;
+
+    EXPECT_EQ(play("retry.txt", std::string("frames 1\n") + kSetUp + R"(
+click MatchPanels/Instruction_Panel/Card/StartButton
+frames 1
+click Canvas/PauseButton
+frames 1
+click MatchPanels/PausePanel/Card/RetryButton
+frames 1
+expect active LoadingCanvas/LoadingScreen
+key tap Escape
+frames 2
+expect inactive ExitCanvas/GameExit
+expect timescale 1
+wait-until active MatchPanels/Instruction_Panel timeout 3
+quit
+)"),
+              0)
+        << err;
+}
+
 TEST_F(CareerRun, CoinsFromTheVideoBuyAndChooseInTheStoreAndARestartKeepsItAll) {
     const char* const shop = R"(
 frames 1

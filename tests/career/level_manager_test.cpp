@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "match/game_manager.h"
 #include "menu/preferences.h"
 #include "platform/audio/audio.h"
@@ -156,6 +159,31 @@ TEST_F(LevelManagerTest, PauseResumeBackKeyAndNextLevelAtTheEnd) {
     last.frame(0.1f);
     lm.NextLevel();  // on the last level: nothing
     EXPECT_EQ(GameManager::Instance().CurrentLevel, 3);
+}
+
+TEST_F(LevelManagerTest, BackKeyWhileLoadingIsIgnoredSoTheWaitEnds) {
+    testing_support::LogCapture logs;
+    rt.frame(0.1f);
+    const std::pair<const char*, std::function<void()>> controls[] = {
+        {"retry", [&] { level->RetryLevel(); }},
+        {"menu", [&] { level->MainMenu(); }},
+        {"next", [&] { level->NextLevel(); }},
+    };
+    for (const auto& [what, control] : controls) {
+        SCOPED_TRACE(what);
+        control();
+        ASSERT_TRUE(shown("LoadingScreen"));
+        for (int i = 0; i < 5; ++i) {  // a long press over the loading screen
+            input.pressKey(engine::Key::Escape);
+            rt.frame(0.1f);
+            input.releaseKey(engine::Key::Escape);
+        }
+        EXPECT_FALSE(shown("GameExit"));
+        EXPECT_EQ(rt.timeScale(), 1.0f);
+        level->Game_Elements.LoadingScreen->setActive(false);
+    }
+    seconds(1.0f);
+    EXPECT_TRUE(logs.contains("关"));  // the retry's wait ran to its end
 }
 
 TEST_F(LevelManagerTest, SavedIndexesOutsideTheListsFallBackToTheFirstEntry) {

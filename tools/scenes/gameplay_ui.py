@@ -23,11 +23,12 @@ SCENE = os.path.join(ROOT, "assets", "scenes", "gameplay.json")
 
 # Root objects built here. "Canvas" keeps its place in the list; the others go to the end, with
 # "LevelStart" last so that its start runs after the level manager's.
-OWNED = ["Canvas", "Levels", "CountDown", "MatchPanels", "LoadingCanvas", "ClickSound",
-         "LevelStart"]
+OWNED = ["Canvas", "Levels", "CountDown", "MatchPanels", "ExitCanvas", "LoadingCanvas",
+         "ClickSound", "LevelStart"]
 
 LM = "GameController"  # the level manager's object
 PANELS = "MatchPanels"
+EXIT = "ExitCanvas"
 
 # Palette.
 NAVY = "#111B30F7"
@@ -177,7 +178,7 @@ def panels():
             panel_button("YesButton", "是", (-140, -80), [lm("MainMenu")], RED, (220, 80)),
             # Back to the match as it was left: no pause or instruction panel stays up over it.
             panel_button("NoButton", "否", (140, -80),
-                         [show(PANELS + "/GameExit", False), hide_pause, lm("HideInstruction"),
+                         [show(EXIT + "/GameExit", False), hide_pause, lm("HideInstruction"),
                           lm("ResumeGame")], GREY, (220, 80)),
         ])], color=DIM, active=False)
 
@@ -221,8 +222,11 @@ def panels():
         ])], color=DIM, active=False)
     failed["components"].append({"type": "GameOver"})  # asks for an interstitial when shown
 
-    # The exit dialog comes last: the back key may bring it up over any other panel.
-    return canvas(PANELS, [pause, instruction, complete, final, failed, exit_dialog], sort_order=10)
+    # The back key may bring the exit dialog up over any panel, the advertisement dialogs and the
+    # native card included, so it has a canvas of its own above them (the loading screen stays
+    # over it: the back key is ignored while loading).
+    return [canvas(PANELS, [pause, instruction, complete, final, failed], sort_order=10),
+            canvas(EXIT, [exit_dialog], sort_order=55)]
 
 
 def loading():
@@ -322,7 +326,7 @@ def wire_level_manager(fields):
         "LevelComplete": PANELS + "/LevelComplete",
         "FinalComplete": PANELS + "/FinalComplete",
         "LevelFailed": PANELS + "/LevelFailed",
-        "GameExit": PANELS + "/GameExit",
+        "GameExit": EXIT + "/GameExit",
         "Instruction_Panel": PANELS + "/Instruction_Panel",
         "LoadingScreen": "LoadingCanvas/LoadingScreen",
         "Timer": "Canvas/Timer",
@@ -358,7 +362,7 @@ def main(path):
     else:
         canvas_at -= sum(1 for o in objects[:canvas_at] if o["name"] in OWNED)
     canvas_obj = hud()
-    owned = [levels(spawn), countdown_sound(), panels(), loading(), click_source()]
+    owned = [levels(spawn), countdown_sound(), *panels(), loading(), click_source()]
     click_sound([canvas_obj] + owned)
     kept.insert(canvas_at, canvas_obj)
     kept += owned + [level_start()]

@@ -188,7 +188,7 @@ def main_panel():
         button("RateUs", at(x3[1], -216, 180, 76), "评分",
                [show("Canvas/RateUs"), menu_call("RateUsBtn")], color=TEAL, radius=24,
                caption_size=32),
-        button("Exit", at(x3[2], -216, 180, 76), "退出", [show("Canvas/ExitDialog")], color=GREY,
+        button("Exit", at(x3[2], -216, 180, 76), "退出", [show("ExitCanvas/ExitDialog")], color=GREY,
                radius=24, caption_size=32),
     ], color=BG)
 
@@ -385,7 +385,7 @@ def enough_coins():
 
 
 def exit_dialog():
-    p = "Canvas/ExitDialog"
+    p = "ExitCanvas/ExitDialog"
     return dialog("ExitDialog", "确定要退出游戏吗？", 44, 640, 340, dialog_buttons(
         ("No", "否", [show(p, False), menu_call("NoExit")], GREY),
         ("Yes", "是", [menu_call("Exit")], RED), -90))
@@ -415,7 +415,7 @@ def loading_screen(name, hint, extra=(), active=False):
 def main_menu():
     menu = obj(MENU, {"type": "MainMenu", "fields": {
         "RateUs": "Canvas/RateUs",
-        "ExitDialog": "Canvas/ExitDialog",
+        "ExitDialog": "ExitCanvas/ExitDialog",
         "MenuObj": "Canvas/Menu",
         "DifficultyObj": "Canvas/Difficulty",
         "SlectTeamObj": "Canvas/SelectTeam",
@@ -439,13 +439,15 @@ def main_menu():
                    [show("Canvas/SelectTeam"), show("Canvas/SelectOpponent", False)]),
         store_panel(),
         coin_bar(),
-        enough_coins(), exit_dialog(), rate_us(),
+        enough_coins(), rate_us(),
     ])
+    # The back key may bring the exit dialog up over any screen or dialog, the router's included.
+    exit_ui = canvas("ExitCanvas", [exit_dialog()], sort_order=55)
     # Its own canvas, so that it covers the channel's "more games" control too; the router's
     # dialogs stay over it.
     loading = canvas("LoadingCanvas", [loading_screen("Loading", "比赛即将开始")], sort_order=40)
     switch = obj("SceneSwitch", {"type": "SceneSwitch"})
-    return [camera(), menu, switch, ui, loading, ad_router(), drex_canvas()]
+    return [camera(), menu, switch, ui, exit_ui, loading, ad_router(), drex_canvas()]
 
 
 # ---------------------------------------------------------------- level select
