@@ -1,5 +1,9 @@
 #include "menu/preferences.h"
 
+#include <algorithm>
+#include <limits>
+#include <string>
+
 #include "platform/core/log.h"
 #include "platform/storage/key_value_store.h"
 
@@ -76,6 +80,12 @@ void Preferences::Load() {
         return;
     }
     for (const Entry& e : kEntries) this->*e.field = store_->get(e.key, e.fallback);
+    // Levels count from 1: a level below it would lock every level, the first included, for good.
+    if (_level < 1) {
+        engine::log::reportError("Preferences: saved level " + std::to_string(_level) +
+                                 " is below 1; using 1");
+        _level = 1;
+    }
 }
 
 void Preferences::Save() {
@@ -99,6 +109,15 @@ void Preferences::Reset() {
         store_->save();
     }
     Load();
+}
+
+void Preferences::AddCoins(std::int64_t amount) {
+    // Summed wide and clamped: a balance at the limit stays there instead of wrapping round.
+    constexpr std::int64_t kFar = std::int64_t{1} << 40;  // past either limit from any balance
+    const std::int64_t sum = std::int64_t{_coins} + std::clamp(amount, -kFar, kFar);
+    set(_coins, static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                             std::numeric_limits<std::int32_t>::max())));
 }
 
 void Preferences::Level(std::int32_t value) { set(_level, value); }

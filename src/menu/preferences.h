@@ -27,6 +27,9 @@ class Preferences {
     void Level(std::int32_t value);
     std::int32_t Coins() const { return _coins; }
     void Coins(std::int32_t value);
+    // Adds `amount` (a negative one takes away) and saves; the balance stops at the 32-bit
+    // limits instead of wrapping. Wide, so that a caller may negate any 32-bit price.
+    void AddCoins(std::int64_t amount);
     std::int32_t RateUs() const { return _rateUs; }
     void RateUs(std::int32_t value);
     std::int32_t isRate() const { return _isRate; }
@@ -78,7 +81,8 @@ class Preferences {
     static Preferences* _instance;
     static engine::KeyValueStore* store_;
 
-    // Owned and flag values are 0 or 1; stored values are kept as they are, without range checks.
+    // Owned and flag values are 0 or 1; stored values are kept as they are, without range checks,
+    // except a level below 1, which loads as 1.
     std::int32_t _level = 1;
     std::int32_t _coins = 0;
     std::int32_t _rateUs = 1;

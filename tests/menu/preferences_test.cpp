@@ -94,11 +94,13 @@ class PreferencesTest : public ::testing::Test {
         fs::remove_all(dir_, ec);
     }
 
-    // As the app does at start: a new store on the data folder, attached to the preferences.
+    // As the app does at start: a new store on the data folder, attached to the preferences. The
+    // old process is gone first, and with it its lock on the folder.
     void restart() {
-        auto store = std::make_unique<engine::KeyValueStore>(dir_);
-        Preferences::attach(store.get());
-        store_ = std::move(store);
+        Preferences::attach(nullptr);
+        store_.reset();
+        store_ = std::make_unique<engine::KeyValueStore>(dir_);
+        Preferences::attach(store_.get());
     }
 
     // What is on disk, parsed from the file itself (a second store cannot list its keys).
@@ -144,15 +146,11 @@ TEST_F(PreferencesTest, EverySetterWritesAllEntriesAndFlushes) {
         p.set(prefs, 7);
         EXPECT_EQ(p.get(prefs), 7);
 
-        // Exactly the 21 entries, the changed one under its own key, the rest at their defaults.
+        // Flushed, exactly the 21 entries, the changed one under its own key, the rest at their
+        // defaults.
         std::map<std::string, int> expected = kDefaults;
         expected[p.key] = 7;
         EXPECT_EQ(onDisk(), Json(expected));
-
-        // Flushed: a second store opened on the same folder sees the value.
-        engine::KeyValueStore other(dir_);
-        EXPECT_EQ(other.get(p.key, -1), 7);
-        EXPECT_EQ(other.get("isBuyTable1", -1), 1);
     }
     EXPECT_TRUE(reports_.empty());
 }
@@ -168,7 +166,7 @@ TEST_F(PreferencesTest, ResetEmptiesTheStoreAndRestoresTheDefaults) {
     prefs.Reset();
     expectDefaults(prefs);
     EXPECT_EQ(onDisk(), Json::object()) << "no entries until the next change";
-    EXPECT_FALSE(engine::KeyValueStore(dir_).has("coins"));
+    EXPECT_FALSE(engine::KeyValueStore(dir_).has("coins"));  // a second copy, reading only
 
     prefs.isRate(1);
     std::map<std::string, int> expected = kDefaults;
@@ -197,11 +195,11 @@ TEST_F(PreferencesTest, RestartKeepsTheLastSavedValues) {
 TEST_F(PreferencesTest, EditedSaveFileValuesArePassedThroughUnchanged) {
     // Out-of-range indexes, a negative balance, an owned flag of 2 and a missing first table: the
     // readers decide what these mean, not the preferences.
-    writeFile(R"({"level": 0, "coins": -5, "isSelectTable": 99, "isSelectRacket": -1,
+    writeFile(R"({"level": 9, "coins": -5, "isSelectTable": 99, "isSelectRacket": -1,
                   "isBuyTable2": 2, "isBuyTable1": 0, "rateUs": 0})");
     restart();
     Preferences& prefs = Preferences::Instance();
-    EXPECT_EQ(prefs.Level(), 0);
+    EXPECT_EQ(prefs.Level(), 9);
     EXPECT_EQ(prefs.Coins(), -5);
     EXPECT_EQ(prefs.SelectTable(), 99);
     EXPECT_EQ(prefs.SelectRacket(), -1);
@@ -217,8 +215,91 @@ TEST_F(PreferencesTest, EditedSaveFileValuesArePassedThroughUnchanged) {
     EXPECT_EQ(saved["isSelectTable"], 99);
     EXPECT_EQ(saved["isBuyTable2"], 2);
     EXPECT_EQ(saved["isBuyTable1"], 0);
-    EXPECT_EQ(saved["level"], 0);
+    EXPECT_EQ(saved["level"], 9);
     EXPECT_EQ(saved["isBuyRacket1"], 1);
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(PreferencesTest, SavedLevelBelowOneLoadsAsOne) {
+    struct Case {
+        std::string level;  // as written in the file
+        std::int32_t loaded;
+        std::string report;  // a part of the one report, or empty for none
+    };
+    const std::vector<Case> cases = {
+        {"0", 1, "saved level 0 is below 1; using 1"},
+        {"-7", 1, "saved level -7 is below 1"},
+        {"-2147483648", 1, "saved level -2147483648 is below 1"},
+        {"1", 1, ""},
+        {"30", 30, ""},
+        {"\"two\"", 1, "\"level\" is not a number"},  // unreadable: the default
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        writeFile(R"({"coins": 12, "level": )" + c.level + "}");
+        reports_.clear();
+        restart();
+        Preferences& prefs = Preferences::Instance();
+        EXPECT_EQ(prefs.Level(), c.loaded);
+        EXPECT_EQ(prefs.Coins(), 12);
+        if (c.report.empty()) {
+            EXPECT_TRUE(reports_.empty());
+        } else {
+            ASSERT_EQ(reports_.size(), 1u);
+            EXPECT_NE(reports_[0].find(c.report), std::string::npos) << reports_[0];
+        }
+        prefs.isRate(1);
+        EXPECT_EQ(onDisk()["level"], c.loaded);
+    }
+}
+
+// One odd value in the file costs only its own entry; the rest of the progress survives, and what
+// the game does not know is still in the file after it saves.
+TEST_F(PreferencesTest, OddEntryFallsBackAloneAndUnknownEntriesSurviveSaves) {
+    writeFile(R"({"coins": 2.5, "level": 4, "isBuyTable3": 1, "isBuyRacket2": "yes",
+                  "isSelectTable": 2, "music": "off", "volume": 0.5})");
+    restart();
+    Preferences& prefs = Preferences::Instance();
+    EXPECT_EQ(prefs.Coins(), 0);
+    EXPECT_EQ(prefs.BuyRacket2(), 0);
+    EXPECT_EQ(prefs.Level(), 4);
+    EXPECT_EQ(prefs.BuyTable3(), 1);
+    EXPECT_EQ(prefs.SelectTable(), 2);
+    EXPECT_EQ(reports_.size(), 4u) << "one line for each odd entry";
+    EXPECT_TRUE(fs::exists(dir_ / "prefs.json")) << "the file is not set aside";
+
+    prefs.AddCoins(50);
+    Json expected = kDefaults;
+    expected["coins"] = 50;
+    expected["level"] = 4;
+    expected["isBuyTable3"] = 1;
+    expected["isSelectTable"] = 2;
+    expected["music"] = "off";
+    expected["volume"] = 0.5;
+    EXPECT_EQ(onDisk(), expected);
+}
+
+TEST_F(PreferencesTest, AddCoinsStopsAtTheLimitsInsteadOfWrapping) {
+    constexpr std::int32_t kMax = INT32_MAX;
+    constexpr std::int32_t kMin = INT32_MIN;
+    struct Case {
+        std::int32_t start;
+        std::int32_t amount;
+        std::int32_t result;
+    };
+    const std::vector<Case> cases = {
+        {0, 50, 50},           {950, -300, 650},   {100, -300, -200},
+        {kMax - 10, 50, kMax}, {kMax, 1000, kMax}, {kMax, kMax, kMax},
+        {kMin + 5, -50, kMin}, {kMin, kMin, kMin}, {kMax, kMin, -1},
+    };
+    Preferences& prefs = Preferences::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.amount));
+        prefs.Coins(c.start);
+        prefs.AddCoins(c.amount);
+        EXPECT_EQ(prefs.Coins(), c.result);
+        EXPECT_EQ(onDisk()["coins"], c.result) << "saved at once";
+    }
 }
 
 TEST_F(PreferencesTest, WithoutAStoreValuesLiveInMemoryAndTheLackIsReportedOnce) {
@@ -243,7 +324,7 @@ TEST_F(PreferencesTest, WithoutAStoreValuesLiveInMemoryAndTheLackIsReportedOnce)
     Preferences::attach(store_.get());
     EXPECT_EQ(prefs.SelectTable(), 3) << "the store still holds the value saved before";
     prefs.Coins(8);
-    EXPECT_EQ(engine::KeyValueStore(dir_).get("coins"), 8);
+    EXPECT_EQ(onDisk()["coins"], 8);
     EXPECT_EQ(reports_.size(), 1u);
 }
 

@@ -35,6 +35,8 @@ class TempPreferences {
 
     void reopen() {
         Preferences::attach(nullptr);
+        // The old store goes first, as the old process would: it holds the folder's lock.
+        store_.reset();
         store_ = std::make_unique<engine::KeyValueStore>(dir_);
         Preferences::attach(store_.get());
     }

@@ -1,12 +1,14 @@
 #include "platform/storage/key_value_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -24,13 +26,22 @@ using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr const char* kFileName = "prefs.json";
+// Held (flock) by the store that may write the folder; never removed, so every copy of the game
+// always locks the same file.
+constexpr const char* kLockName = "prefs.lock";
+// A save is a few hundred bytes; anything this big is not one, and reading it whole could exhaust
+// memory (a huge sparse file, say).
+constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
+// The parser copes with any depth, but printing or walking a value recurses, so a document that
+// nests deeper than this is refused before it is parsed. A save nests one level.
+constexpr int kMaxDepth = 100;
 // Temp files are "<file>.tmp-<pid>-<n>"; anything starting with this is a crash leftover.
 constexpr std::string_view kTempInfix = ".tmp-";
 
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 struct ReadResult {
-    enum class Kind { Missing, Ok, NotRegular, Unreadable };
+    enum class Kind { Missing, Ok, NotRegular, TooLarge, Unreadable };
     Kind kind = Kind::Missing;
     std::string bytes;
     std::string reason;
@@ -38,7 +49,9 @@ struct ReadResult {
 
 ReadResult readFile(const fs::path& path) {
     ReadResult result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO (or a device) put where the save belongs cannot hang the start;
+    // it is turned away by the regular-file check below without being read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         // ENOTDIR: the folder itself is a file, so there is no save yet either.
         if (errno != ENOENT && errno != ENOTDIR) {
@@ -53,11 +66,22 @@ ReadResult readFile(const fs::path& path) {
         result.kind = ReadResult::Kind::NotRegular;
         return result;
     }
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxBytes) {
+        ::close(fd);
+        result.kind = ReadResult::Kind::TooLarge;
+        result.reason = std::to_string(info.st_size) + " bytes";
+        return result;
+    }
     char chunk[4096];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got > 0) {
             result.bytes.append(chunk, static_cast<std::size_t>(got));
+            if (result.bytes.size() > kMaxBytes) {  // grew while being read
+                result.kind = ReadResult::Kind::TooLarge;
+                result.reason = "over " + std::to_string(kMaxBytes) + " bytes";
+                break;
+            }
         } else if (got == 0) {
             result.kind = ReadResult::Kind::Ok;
             break;
@@ -69,6 +93,29 @@ ReadResult readFile(const fs::path& path) {
     }
     ::close(fd);
     return result;
+}
+
+// True when brackets (outside strings) nest deeper than `limit`.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -109,23 +156,25 @@ std::string shortDump(const Json& value) {
     return text;
 }
 
-// Empty when every entry is a 32-bit integer; otherwise why the document is unusable.
-std::string checkEntries(const Json& doc, std::map<std::string, int, std::less<>>& out) {
-    if (!doc.is_object())
-        return std::string("is not a JSON object (it is ") + doc.type_name() + ")";
-    for (const auto& [key, value] : doc.items()) {
-        if (!value.is_number_integer()) {
-            return "has a value that is not an integer: \"" + key + "\": " + shortDump(value);
-        }
+// Empty when `value` is a 32-bit whole number (then in `out`); otherwise why it is not.
+std::string readInteger(const Json& value, int& out) {
+    if (value.is_number_integer()) {
         const bool inRange = value.is_number_unsigned() ? value.get<std::uint64_t>() <= INT_MAX
                                                         : value.get<std::int64_t>() >= INT_MIN &&
                                                               value.get<std::int64_t>() <= INT_MAX;
-        if (!inRange) {
-            return "has a value outside the 32-bit range: \"" + key + "\": " + shortDump(value);
-        }
-        out.emplace(key, static_cast<int>(value.get<std::int64_t>()));
+        if (!inRange) return "is outside the 32-bit range";
+        out = static_cast<int>(value.get<std::int64_t>());
+        return {};
     }
-    return {};
+    if (value.is_number_float()) {
+        // Other tools may write 5 as 5.0; that is still the whole number 5.
+        const double number = value.get<double>();
+        if (number != std::trunc(number)) return "is not a whole number";
+        if (!(number >= INT_MIN && number <= INT_MAX)) return "is outside the 32-bit range";
+        out = static_cast<int>(number);
+        return {};
+    }
+    return std::string("is not a number (it is ") + value.type_name() + ")";
 }
 
 std::atomic<unsigned> gTempCounter{0};
@@ -135,16 +184,23 @@ std::atomic<unsigned> gTempCounter{0};
 KeyValueStore::KeyValueStore(std::filesystem::path folder)
     : folder_(std::move(folder)), file_(folder_ / kFileName) {
     try {
-        removeLeftoverTemps();
+        lock_ = lockFolder();
+        // Another copy's temp file may be its save in progress.
+        if (lock_ != Lock::HeldElsewhere) removeLeftoverTemps();
         load();
     } catch (const std::exception& e) {
         values_.clear();
+        unread_.clear();
         // Whatever is on disk was not understood, so it must survive the next save.
         std::error_code ec;
-        damagedInPlace_ = fs::exists(fs::symlink_status(file_, ec));
+        damagedInPlace_ = foundAtLoad_ = fs::exists(fs::symlink_status(file_, ec));
         log::reportError("storage: cannot load " + file_.string() + ": " + e.what() +
                          "; starting with defaults");
     }
+}
+
+KeyValueStore::~KeyValueStore() {
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool KeyValueStore::has(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -171,9 +227,50 @@ void KeyValueStore::set(std::string_view key, int value) {
     values_.emplace(key, value);
 }
 
-void KeyValueStore::deleteAll() { values_.clear(); }
+void KeyValueStore::deleteAll() {
+    values_.clear();
+    unread_.clear();
+}
 
 const std::filesystem::path& KeyValueStore::file() const { return file_; }
+
+KeyValueStore::Lock KeyValueStore::lockFolder() {
+    const fs::path path = folder_ / kLockName;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int err = errno;
+    // A folder the player may not write to can still hold a lock file that is there already.
+    if (fd < 0 && (err == EACCES || err == EROFS)) {
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno != ENOENT) err = errno;
+    }
+    if (fd < 0) {
+        // No folder yet (or none that can take the lock file): tried again at the first save,
+        // which reports what stops it.
+        if (err == ENOENT || err == ENOTDIR || err == EACCES || err == EROFS) return Lock::None;
+        log::reportError("storage: cannot lock " + folder_.string() + " (" + errnoText(err) +
+                         "); another copy of the game using it would not be noticed");
+        return Lock::Unavailable;
+    }
+    int rc = 0;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) {
+        lockFd_ = fd;
+        return Lock::Held;
+    }
+    err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) {
+        // Both copies saving would each overwrite the other's progress with their own.
+        log::reportError("storage: another copy of the game is using " + folder_.string() +
+                         "; this one will not save, so its progress lasts only until it quits");
+        return Lock::HeldElsewhere;
+    }
+    log::reportError("storage: cannot lock " + folder_.string() + " (" + errnoText(err) +
+                     "); another copy of the game using it would not be noticed");
+    return Lock::Unavailable;
+}
 
 void KeyValueStore::removeLeftoverTemps() const {
     const std::string prefix = std::string(kFileName) + std::string(kTempInfix);
@@ -192,13 +289,17 @@ void KeyValueStore::removeLeftoverTemps() const {
 
 void KeyValueStore::load() {
     ReadResult read = readFile(file_);
+    foundAtLoad_ = read.kind != ReadResult::Kind::Missing;
     switch (read.kind) {
         case ReadResult::Kind::Missing:
             return;
         case ReadResult::Kind::NotRegular:
-            // Not ours to move; save() will fail on it and say so.
+            // Not ours to move; save() replaces it (or, for a folder, fails and says so).
             log::reportError("storage: cannot read " + file_.string() +
                              ": not a regular file; starting with defaults");
+            return;
+        case ReadResult::Kind::TooLarge:
+            setAside("is too large to be a save (" + read.reason + ")");
             return;
         case ReadResult::Kind::Unreadable:
             setAside("cannot be read (" + read.reason + ")");
@@ -206,22 +307,46 @@ void KeyValueStore::load() {
         case ReadResult::Kind::Ok:
             break;
     }
+    if (nestsDeeperThan(read.bytes, kMaxDepth)) {
+        setAside("nests deeper than " + std::to_string(kMaxDepth) + " levels");
+        return;
+    }
     Json doc;
     try {
         doc = Json::parse(read.bytes);
     } catch (const Json::parse_error& e) {
         setAside("is not valid JSON (at byte " + std::to_string(e.byte) + ": " + e.what() + ")");
         return;
-    }
-    std::map<std::string, int, std::less<>> loaded;
-    if (std::string problem = checkEntries(doc, loaded); !problem.empty()) {
-        setAside(problem);
+    } catch (const Json::exception& e) {  // a number too large for a double, say
+        setAside(std::string("is not valid JSON (") + e.what() + ")");
         return;
     }
-    values_ = std::move(loaded);
+    if (!doc.is_object()) {
+        setAside(std::string("is not a JSON object (it is ") + doc.type_name() + ")");
+        return;
+    }
+    // One odd entry costs only itself: it reads as missing, so its user falls back to its
+    // default, and it is written back unchanged, so a save never drops what it did not read.
+    for (const auto& [key, value] : doc.items()) {
+        int number = 0;
+        if (std::string problem = readInteger(value, number); !problem.empty()) {
+            log::reportError("storage: " + file_.string() + ": " + shortDump(Json(key)) + " " +
+                             problem + ": " + shortDump(value) +
+                             "; it reads as unset and is kept as it is until a new value is saved");
+            unread_.emplace(key, value.dump());
+            continue;
+        }
+        values_.emplace(key, number);
+    }
 }
 
 bool KeyValueStore::setAside(const std::string& reason) {
+    if (lock_ == Lock::HeldElsewhere) {
+        log::reportError("storage: " + file_.string() + " " + reason +
+                         "; another copy of the game is using the folder, so it is left where it "
+                         "is; starting with defaults");
+        return false;
+    }
     const std::string base = file_.string() + ".damaged-" + timestamp();
     fs::path target = base;
     std::error_code ec;
@@ -247,12 +372,14 @@ bool KeyValueStore::save() {
         log::reportError("storage: cannot save " + file_.string() + ": " + what);
         return false;
     };
+    if (lock_ == Lock::HeldElsewhere) return false;  // reported when it was found
     try {
         if (damagedInPlace_ && !setAside("could not be read earlier")) {
             return fail("the unreadable file there could not be moved aside");
         }
 
         Json doc = Json::object();
+        for (const auto& [key, text] : unread_) doc[key] = Json::parse(text);
         for (const auto& [key, value] : values_) doc[key] = value;
         const std::string text = doc.dump(2) + "\n";
 
@@ -272,6 +399,22 @@ bool KeyValueStore::save() {
                     return fail("cannot flush folder " + dir.parent_path().string() + ": " +
                                 errnoText(err));
                 }
+            }
+        }
+
+        if (lock_ == Lock::None) {  // no folder to lock at load
+            lock_ = lockFolder();
+            if (lock_ == Lock::HeldElsewhere) return false;
+            if (lock_ == Lock::Held && !foundAtLoad_ && fs::exists(fs::symlink_status(file_, ec))) {
+                // Another copy started on the same empty folder and saved first; replacing its
+                // file with what this one has would lose that progress.
+                ::close(lockFd_);
+                lockFd_ = -1;
+                lock_ = Lock::HeldElsewhere;
+                log::reportError("storage: another copy of the game saved in " + folder_.string() +
+                                 " after this one started; this one will not save, so its "
+                                 "progress lasts only until it quits");
+                return false;
             }
         }
 

@@ -14,9 +14,16 @@ namespace engine {
 
 class KeyValueStore {
   public:
-    // Uses folder/"prefs.json" and loads it if present; a damaged file is set aside and reported.
-    // Creates nothing until save().
+    // Uses folder/"prefs.json" and loads it if present. Entries that are not 32-bit whole numbers
+    // are reported one by one and read as missing; only a file that does not parse at all is set
+    // aside. Locks folder/"prefs.lock" (at once, or at the first save when there is no folder
+    // yet) for as long as it lives: when another store, another copy of the game, has the lock,
+    // this one says so, still loads, and never writes. Creates nothing but that lock file (in an
+    // existing folder) until save().
     explicit KeyValueStore(std::filesystem::path folder);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
 
     // True if the key has a value in memory.
     bool has(std::string_view key) const;
@@ -26,14 +33,19 @@ class KeyValueStore {
     void set(std::string_view key, int value);
     // Forgets every value in memory only; the file keeps them until save().
     void deleteAll();
-    // Atomically replaces the file with the values in memory, creating the folder if needed.
-    // Returns false (and reports the path and reason) if the file could not be written.
+    // Atomically replaces the file with the values in memory, creating the folder if needed;
+    // entries that could not be read at load are written back as they were unless set since.
+    // Returns false (and reports the path and reason) if the file could not be written; a store
+    // that found another copy on its folder returns false without a further report.
     bool save();
 
     // The file this store reads and writes.
     const std::filesystem::path& file() const;
 
   private:
+    enum class Lock { None, Held, HeldElsewhere, Unavailable };
+
+    Lock lockFolder();
     void removeLeftoverTemps() const;
     void load();
     bool setAside(const std::string& reason);
@@ -41,8 +53,14 @@ class KeyValueStore {
     std::filesystem::path folder_;
     std::filesystem::path file_;
     std::map<std::string, int, std::less<>> values_;
+    // Entries of the file that are not 32-bit integers, as JSON text, kept for the next save.
+    std::map<std::string, std::string, std::less<>> unread_;
     // A damaged file that could not be moved aside: save() must not overwrite it.
     bool damagedInPlace_ = false;
+    // Whether load() found anything at file_ (a later save must not replace a stranger's file).
+    bool foundAtLoad_ = false;
+    Lock lock_ = Lock::None;
+    int lockFd_ = -1;
 };
 
 }  // namespace engine

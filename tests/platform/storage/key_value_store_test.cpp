@@ -1,5 +1,6 @@
 #include "platform/storage/key_value_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -12,6 +13,10 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -41,14 +46,18 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+// The folder's entries apart from the lock file, which every store makes in an existing folder.
 std::vector<std::string> listNames(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
+        if (entry.path().filename() != "prefs.lock") names.push_back(entry.path().filename());
     }
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// What a folder's save holds, read without opening a second store on it.
+Json saved(const fs::path& folder) { return Json::parse(readBytes(folder / "prefs.json")); }
 
 // Each test gets its own empty folder and sees every storage error that gets reported.
 class KeyValueStoreTest : public ::testing::Test {
@@ -108,18 +117,19 @@ TEST_F(KeyValueStoreTest, ChangesStayInMemoryUntilSaved) {
     EXPECT_EQ(fresh.get("coins", 9), 9);
     EXPECT_FALSE(fs::exists(dir_ / "not-yet")) << "opening must not create the folder";
 
-    KeyValueStore store(dir_);
-    store.set("coins", 5);
-    ASSERT_TRUE(store.save());
-    store.set("coins", 6);
-    store.set("level", 1);
-    store.deleteAll();
-    EXPECT_FALSE(store.has("coins"));
-    EXPECT_FALSE(store.has("level"));
-    EXPECT_EQ(store.get("coins", -1), -1);
-    EXPECT_EQ(KeyValueStore(dir_).get("coins"), 5) << "unsaved changes reached the file";
-
-    ASSERT_TRUE(store.save());
+    {
+        KeyValueStore store(dir_);
+        store.set("coins", 5);
+        ASSERT_TRUE(store.save());
+        store.set("coins", 6);
+        store.set("level", 1);
+        store.deleteAll();
+        EXPECT_FALSE(store.has("coins"));
+        EXPECT_FALSE(store.has("level"));
+        EXPECT_EQ(store.get("coins", -1), -1);
+        EXPECT_EQ(saved(dir_), Json({{"coins", 5}})) << "unsaved changes reached the file";
+        ASSERT_TRUE(store.save());
+    }
     KeyValueStore emptied(dir_);
     EXPECT_FALSE(emptied.has("coins"));
     EXPECT_TRUE(reports_.empty());
@@ -132,55 +142,319 @@ TEST_F(KeyValueStoreTest, KeyThatIsNotUtf8IsRejectedWithoutBlockingSaves) {
     EXPECT_FALSE(store.has("bad\xff"));
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_TRUE(store.save());
-    EXPECT_EQ(KeyValueStore(dir_).get("coins"), 1);
+    EXPECT_EQ(saved(dir_), Json({{"coins", 1}}));
 }
 
-TEST_F(KeyValueStoreTest, DamagedFileIsSetAsideReportedAndStoreStartsEmpty) {
+// Opens a store on `folder` on another thread. A store that waits on what it finds (a FIFO with
+// no writer) fails the test instead of hanging it: after a long grace the FIFO gets a writer.
+std::unique_ptr<KeyValueStore> openWithoutWaiting(const fs::path& folder) {
+    auto opening = std::async(std::launch::async,
+                              [&folder] { return std::make_unique<KeyValueStore>(folder); });
+    if (opening.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+        ADD_FAILURE() << "opening the store waited on " << (folder / "prefs.json");
+        const int writer = ::open((folder / "prefs.json").c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    return opening.get();
+}
+
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST_F(KeyValueStoreTest, OddFilesKeepEveryValueThatReads) {
+    enum class Fate {
+        Read,      // read entry by entry; the odd entries are reported and kept for the next save
+        SetAside,  // does not parse: moved aside whole, the store starts empty
+        LeftAlone  // not a file at all: reported and not touched, the store starts empty
+    };
     struct Case {
         const char* name;
         std::string bytes;
-        std::string reason;
+        std::map<std::string, int> survives;
+        Fate fate;
+        std::vector<std::string> reports;                     // a part of each report, in order
+        std::function<void(const fs::path&)> make = nullptr;  // instead of writing `bytes`
     };
+    constexpr std::size_t kHuge = std::size_t{64} << 20;
     const std::vector<Case> cases = {
-        {"malformed", R"({"coins": 5,, "level": 1})", "at byte 13"},
-        {"truncated", R"({"coins": 5)", "not valid JSON"},
-        {"empty", "", "not valid JSON"},
-        {"array", "[1, 2]", "not a JSON object"},
-        {"string value", R"({"coins": "50"})", "not an integer: \"coins\""},
-        {"float value", R"({"coins": 2.5})", "not an integer: \"coins\""},
-        {"bool value", R"({"coins": true})", "not an integer: \"coins\""},
-        {"above range", R"({"coins": 2147483648})", "outside the 32-bit range: \"coins\""},
-        {"below range", R"({"coins": -2147483649})", "outside the 32-bit range: \"coins\""},
-        // One bad entry discards the whole file, not just that entry.
-        {"bad among good", R"({"coins": 5, "level": null})", "not an integer: \"level\""},
+        {"fraction",
+         R"({"coins": 5, "level": 2.5})",
+         {{"coins", 5}},
+         Fate::Read,
+         {R"("level" is not a whole number: 2.5; it reads as unset)"}},
+        {"whole numbers written as fractions",
+         R"({"coins": 5.0, "level": -2e3})",
+         {{"coins", 5}, {"level", -2000}},
+         Fate::Read,
+         {}},
+        {"above the int range",
+         R"({"coins": 5, "level": 2147483648})",
+         {{"coins", 5}},
+         Fate::Read,
+         {R"("level" is outside the 32-bit range: 2147483648)"}},
+        {"below the int range",
+         R"({"coins": -2147483649, "level": -2147483648})",
+         {{"level", INT_MIN}},
+         Fate::Read,
+         {R"("coins" is outside the 32-bit range)"}},
+        {"far beyond the int range",
+         R"({"coins": 5, "level": 1e300})",
+         {{"coins", 5}},
+         Fate::Read,
+         {R"("level" is outside the 32-bit range)"}},
+        {"string",
+         R"({"coins": "50", "level": 3})",
+         {{"level", 3}},
+         Fate::Read,
+         {R"("coins" is not a number (it is string): "50")"}},
+        {"bool",
+         R"({"coins": true, "level": 3})",
+         {{"level", 3}},
+         Fate::Read,
+         {R"("coins" is not a number (it is boolean): true)"}},
+        {"null",
+         R"({"coins": null, "level": 3})",
+         {{"level", 3}},
+         Fate::Read,
+         {R"("coins" is not a number (it is null))"}},
+        {"array",
+         R"({"coins": [5], "level": 3})",
+         {{"level", 3}},
+         Fate::Read,
+         {R"("coins" is not a number (it is array): [5])"}},
+        {"object",
+         R"({"coins": {"gold": 5}, "level": 3})",
+         {{"level", 3}},
+         Fate::Read,
+         {R"("coins" is not a number (it is object))"}},
+        {"unknown keys",
+         R"({"coins": 5, "theme": "dark", "volume": 0.5, "extra": 9})",
+         {{"coins", 5}, {"extra", 9}},
+         Fate::Read,
+         {R"("theme")", R"("volume")"}},
+        {"brackets inside strings do not nest",
+         R"({"coins": 5, "note": "\")" + nested(200) + "\"}",
+         {{"coins", 5}},
+         Fate::Read,
+         {R"("note" is not a number (it is string))"}},
+        {"nested 50000 levels deep",
+         R"({"coins": 5, "deep": )" + nested(50000) + "}",
+         {},
+         Fate::SetAside,
+         {"nests deeper than 100 levels"}},
+        {"nested 50000 levels deep at the top",
+         nested(50000),
+         {},
+         Fate::SetAside,
+         {"nests deeper than 100 levels"}},
+        {"number past any double",
+         R"({"coins": 5, "level": 1e400})",
+         {},
+         Fate::SetAside,
+         {"is not valid JSON"}},
+        {"array at the top", "[1, 2]", {}, Fate::SetAside, {"is not a JSON object (it is array)"}},
+        {"number at the top", "5", {}, Fate::SetAside, {"is not a JSON object (it is number)"}},
+        {"malformed", R"({"coins": 5,, "level": 1})", {}, Fate::SetAside, {"at byte 13"}},
+        {"truncated", R"({"coins": 5)", {}, Fate::SetAside, {"is not valid JSON"}},
+        {"empty", "", {}, Fate::SetAside, {"is not valid JSON"}},
+        {"too large to be a save",
+         "",
+         {},
+         Fate::SetAside,
+         {"is too large to be a save"},
+         [&](const fs::path& file) {
+             writeBytes(file, R"({"coins": 5})");
+             fs::resize_file(file, kHuge);
+         }},
+        {"FIFO",
+         "",
+         {},
+         Fate::LeftAlone,
+         {"not a regular file"},
+         [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }},
+        {"folder",
+         "",
+         {},
+         Fate::LeftAlone,
+         {"not a regular file"},
+         [](const fs::path& file) { fs::create_directory(file); }},
+        {"link to a device",
+         "",
+         {},
+         Fate::LeftAlone,
+         {"not a regular file"},
+         [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
     };
+    const std::vector<std::string> keys = {"coins", "level", "theme", "volume",
+                                           "extra", "note",  "deep"};
     const std::regex asideName(R"(prefs\.json\.damaged-\d{8}-\d{6})");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // A lambda, so that a failed ASSERT ends only its own case.
+    const auto check = [&](const Case& c) {
         const fs::path folder = dir_ / c.name;
+        const fs::path file = folder / "prefs.json";
         fs::create_directories(folder);
-        writeBytes(folder / "prefs.json", c.bytes);
+        if (c.make) {
+            c.make(file);
+        } else {
+            writeBytes(file, c.bytes);
+        }
         reports_.clear();
 
-        KeyValueStore store(folder);
-        EXPECT_FALSE(store.has("coins"));
-        const std::vector<std::string> names = listNames(folder);
-        ASSERT_EQ(names.size(), 1u);
-        ASSERT_TRUE(std::regex_match(names[0], asideName)) << names[0];
-        const fs::path aside = folder / names[0];
-        EXPECT_EQ(readBytes(aside), c.bytes);
-        ASSERT_EQ(reports_.size(), 1u);
-        EXPECT_NE(reports_[0].find(store.file().string()), std::string::npos) << reports_[0];
-        EXPECT_NE(reports_[0].find(aside.string()), std::string::npos) << reports_[0];
-        EXPECT_NE(reports_[0].find(c.reason), std::string::npos) << reports_[0];
+        std::unique_ptr<KeyValueStore> store = openWithoutWaiting(folder);
+        for (const std::string& key : keys) {
+            const auto kept = c.survives.find(key);
+            EXPECT_EQ(store->has(key), kept != c.survives.end()) << key;
+            if (kept != c.survives.end()) {
+                EXPECT_EQ(store->get(key), kept->second) << key;
+            }
+        }
+        ASSERT_EQ(reports_.size(), c.reports.size()) << ::testing::PrintToString(reports_);
+        for (std::size_t i = 0; i < c.reports.size(); ++i) {
+            EXPECT_NE(reports_[i].find(file.string()), std::string::npos) << reports_[i];
+            EXPECT_NE(reports_[i].find(c.reports[i]), std::string::npos) << reports_[i];
+        }
 
-        // Saving afterwards writes a fresh file and leaves the damaged copy alone.
-        store.set("coins", 1);
-        ASSERT_TRUE(store.save());
-        EXPECT_EQ(KeyValueStore(folder).get("coins"), 1);
-        EXPECT_EQ(readBytes(aside), c.bytes);
-        EXPECT_EQ(reports_.size(), 1u);
+        const std::vector<std::string> names = listNames(folder);
+        switch (c.fate) {
+            case Fate::Read: {
+                EXPECT_EQ(names, std::vector<std::string>{"prefs.json"});
+                // Saving loses nothing: what was read and what was not both go back as they were.
+                ASSERT_TRUE(store->save());
+                EXPECT_EQ(saved(folder), Json::parse(c.bytes));
+                store->set("coins", 1);
+                ASSERT_TRUE(store->save());
+                Json expected = Json::parse(c.bytes);
+                expected["coins"] = 1;
+                EXPECT_EQ(saved(folder), expected);
+                break;
+            }
+            case Fate::SetAside: {
+                ASSERT_EQ(names.size(), 1u);
+                ASSERT_TRUE(std::regex_match(names[0], asideName)) << names[0];
+                const fs::path aside = folder / names[0];
+                EXPECT_NE(reports_[0].find(aside.string()), std::string::npos) << reports_[0];
+                if (c.make) {
+                    EXPECT_EQ(fs::file_size(aside), kHuge);
+                } else {
+                    EXPECT_EQ(readBytes(aside), c.bytes);
+                }
+                // Saving afterwards writes a fresh file and leaves the damaged copy alone.
+                store->set("coins", 1);
+                ASSERT_TRUE(store->save());
+                EXPECT_EQ(saved(folder), Json({{"coins", 1}}));
+                if (!c.make) {
+                    EXPECT_EQ(readBytes(aside), c.bytes);
+                }
+                break;
+            }
+            case Fate::LeftAlone:
+                EXPECT_EQ(names, std::vector<std::string>{"prefs.json"});
+                EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(file)));
+                break;
+        }
+        EXPECT_EQ(reports_.size(), c.reports.size()) << "saving reported something";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
+}
+
+// Two copies of the game on one folder: the second is told, keeps playing on the saved values in
+// memory, and never writes over the first one's progress, not even after the first has quit.
+TEST_F(KeyValueStoreTest, SecondStoreOnTheFolderSaysSoAndNeverOverwritesTheFirst) {
+    auto first = std::make_unique<KeyValueStore>(dir_);
+    first->set("coins", 100);
+    ASSERT_TRUE(first->save());
+    writeBytes(dir_ / "prefs.json.tmp-4242-0", "the first copy's save in progress");
+    ASSERT_TRUE(reports_.empty());
+
+    KeyValueStore second(dir_);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find("another copy of the game is using " + dir_.string() +
+                               "; this one will not save"),
+              std::string::npos)
+        << reports_[0];
+    EXPECT_EQ(second.get("coins"), 100) << "it still starts from the saved progress";
+    EXPECT_TRUE(fs::exists(dir_ / "prefs.json.tmp-4242-0")) << "it removed the first one's temp";
+
+    first->set("coins", 150);
+    ASSERT_TRUE(first->save());
+    second.set("level", 3);
+    EXPECT_FALSE(second.save());
+    EXPECT_EQ(second.get("level"), 3) << "its own changes stay in memory";
+    first.reset();
+    second.deleteAll();
+    EXPECT_FALSE(second.save()) << "it read the folder while another copy wrote it";
+    EXPECT_EQ(saved(dir_), Json({{"coins", 150}}));
+    EXPECT_EQ(reports_.size(), 1u) << "said once, not at every save";
+
+    // Another process is another copy just the same.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        KeyValueStore held(dir_ / "other");
+        held.set("coins", 1);
+        const char byte = held.save() ? 1 : 0;
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1);
+    {
+        KeyValueStore other(dir_ / "other");
+        EXPECT_FALSE(other.save());
+        EXPECT_EQ(reports_.size(), 2u);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    // With the other copies gone, a new one owns the folders again.
+    reports_.clear();
+    for (const fs::path& folder : {dir_, dir_ / "other"}) {
+        KeyValueStore next(folder);
+        next.set("level", 4);
+        EXPECT_TRUE(next.save());
+        EXPECT_EQ(saved(folder)["level"], 4);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp-4242-0"));
+    EXPECT_TRUE(reports_.empty());
+}
+
+// On a fresh install there is no folder to lock yet: the first store to save takes it, and a store
+// that started before that file existed never replaces it.
+TEST_F(KeyValueStoreTest, StoresStartedBeforeTheFolderExistedCannotOverwriteEachOther) {
+    const fs::path folder = dir_ / "fresh";
+    auto first = std::make_unique<KeyValueStore>(folder);
+    KeyValueStore second(folder);
+    KeyValueStore third(folder);
+    first->set("coins", 50);
+    ASSERT_TRUE(first->save());
+    EXPECT_TRUE(reports_.empty());
+
+    second.set("coins", 7);
+    EXPECT_FALSE(second.save());
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find("another copy of the game is using " + folder.string()),
+              std::string::npos)
+        << reports_[0];
+
+    first.reset();
+    third.set("coins", 9);
+    EXPECT_FALSE(third.save());
+    ASSERT_EQ(reports_.size(), 2u);
+    EXPECT_NE(reports_[1].find("another copy of the game saved in " + folder.string()),
+              std::string::npos)
+        << reports_[1];
+    EXPECT_FALSE(third.save());
+    EXPECT_EQ(reports_.size(), 2u);
+    EXPECT_EQ(saved(folder), Json({{"coins", 50}}));
 }
 
 TEST_F(KeyValueStoreTest, SettingAsideNeverOverwritesAnEarlierCopy) {
@@ -212,7 +486,8 @@ TEST_F(KeyValueStoreTest, SaveCreatesMissingFolders) {
     KeyValueStore store(folder);
     store.set("level", 7);
     ASSERT_TRUE(store.save());
-    EXPECT_EQ(KeyValueStore(folder).get("level"), 7);
+    EXPECT_EQ(saved(folder), Json({{"level", 7}}));
+    EXPECT_TRUE(fs::exists(folder / "prefs.lock")) << "the store locks a folder it made";
     EXPECT_TRUE(reports_.empty());
 }
 
