@@ -195,7 +195,7 @@ engine::Routine LevelManager::OnLevelStatus() {
 
 void LevelManager::UpdateLevel() {
     Preferences& prefs = Preferences::Instance();
-    prefs.Coins(prefs.Coins() + 50);
+    prefs.AddCoins(50);
     if (Coins) Coins->text = std::to_string(prefs.Coins());
     if (Current == prefs.Level() && Current < static_cast<int>(Levels.size()))
         prefs.Level(prefs.Level() + 1);

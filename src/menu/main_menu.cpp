@@ -236,8 +236,7 @@ void MainMenu::WatchVideo() {
         if (self) {
             self->AddCoins(1000);
         } else {
-            Preferences& prefs = Preferences::Instance();
-            prefs.Coins(prefs.Coins() + 1000);
+            Preferences::Instance().AddCoins(1000);
         }
     });
 }
@@ -247,14 +246,12 @@ void MainMenu::showCoins() {
 }
 
 void MainMenu::AddCoins(int cash) {
-    Preferences& prefs = Preferences::Instance();
-    prefs.Coins(prefs.Coins() + cash);
+    Preferences::Instance().AddCoins(cash);
     showCoins();
 }
 
 void MainMenu::SubCoins(int price) {
-    Preferences& prefs = Preferences::Instance();
-    prefs.Coins(prefs.Coins() - price);
+    Preferences::Instance().AddCoins(-std::int64_t{price});
     showCoins();
 }
 

@@ -55,7 +55,7 @@ void StoreManager::PurchaseVirtualItem(int id) {
         message(1);
         return;
     }
-    prefs.Coins(prefs.Coins() - item.Price);  // the setter saves
+    prefs.AddCoins(-std::int64_t{item.Price});  // saves
     message(0);
     UpdateCoins();
 }

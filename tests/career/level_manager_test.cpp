@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -102,10 +103,13 @@ TEST_F(LevelManagerTest, AWonLevelPaysAndUnlocksOnlyFromTheHighestUnlockedLevel)
         int savedLevel;
         const char* panel;
         int levelAfter;
+        int coinsBefore = 0;
+        int coinsAfter = 50;
     } cases[] = {
         {1, 1, "LevelComplete", 2},  // the highest unlocked: the next one opens
         {2, 3, "LevelComplete", 3},  // a replay pays but unlocks nothing
         {3, 3, "FinalComplete", 3},  // the last level: never past the number of levels
+        {2, 3, "LevelComplete", 3, INT32_MAX - 10, INT32_MAX},  // a full purse stays full
     };
     for (const auto& c : cases) {
         engine::Runtime local;
@@ -122,6 +126,7 @@ TEST_F(LevelManagerTest, AWonLevelPaysAndUnlocksOnlyFromTheHighestUnlockedLevel)
         lm.Levels.resize(3);
         Preferences::Instance().Reset();
         Preferences::Instance().Level(c.savedLevel);
+        Preferences::Instance().Coins(c.coinsBefore);
         GameManager::Instance().CurrentLevel = c.current;
         GameManager::Instance().GameStatus.reset();
         local.frame(0.1f);
@@ -131,7 +136,7 @@ TEST_F(LevelManagerTest, AWonLevelPaysAndUnlocksOnlyFromTheHighestUnlockedLevel)
         for (int i = 0; i < 3; ++i) local.frame(0.05f);
         EXPECT_TRUE(local.findByPath(c.panel)->activeSelf()) << c.current;
         EXPECT_FALSE(local.findByPath("LevelFailed")->activeSelf());
-        EXPECT_EQ(Preferences::Instance().Coins(), 50);
+        EXPECT_EQ(Preferences::Instance().Coins(), c.coinsAfter);
         EXPECT_EQ(Preferences::Instance().Level(), c.levelAfter) << c.current;
     }
 }
