@@ -127,6 +127,9 @@ void AI_Player::Reset() {
     if (auto* rb = object().getComponent<engine::RigidBody>()) rb->setKinematic(false);
     firstServe = true;
     move = false;
+    // A serve start still pending belongs to the rally just ended; left to fire, it would hand
+    // the turn to this paddle in the middle of the next one.
+    cancelInvoke("StartMove");
 }
 
 void AI_Player::AIServe() { invoke("StartMove", 2.0f); }

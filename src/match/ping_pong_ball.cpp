@@ -36,6 +36,13 @@ void PingPong_Ball::Serve(engine::Transform* t) {
     rb->addForce(t->forward() * speed, ForceMode::Impulse);
     rb->addForce(transform().right() * (1.4f * 2.0f), ForceMode::Impulse);
     firstServe = true;
+    waiting_ = false;
+}
+
+bool PingPong_Ball::decideRally() {
+    if (!rallyOpen()) return false;
+    decided_ = true;
+    return true;
 }
 
 void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
@@ -74,16 +81,14 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
         groundCount += 1;
         if (groundCount >= 4) {
             groundCount = 0;
-            // The point goes against the side whose half was touched last; none before a stroke.
+            // The point goes against the side whose half was touched last; none before a stroke,
+            // and none when the net has already charged this rally.
             const bool userSide = tableSideName && *tableSideName == "UserSideTable";
             const bool aiSide = tableSideName && *tableSideName == "AiSideTable";
-            if (batStatus == "abat") {
+            const bool hitter = batStatus == "abat" || batStatus == "ubat";
+            if (hitter && (userSide || aiSide) && decideRally()) {
                 if (userSide && aiBatScript) aiBatScript->AddPoint();
                 if (aiSide && userBatScript) userBatScript->AddPoint();
-            }
-            if (batStatus == "ubat") {
-                if (aiSide && userBatScript) userBatScript->AddPoint();
-                if (userSide && aiBatScript) aiBatScript->AddPoint();
             }
             Reset();
         }
@@ -93,12 +98,13 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
 void PingPong_Ball::Reset() {
     reset = false;
     ++resets_;
+    decided_ = false;
+    waiting_ = true;
+    // The server follows from the score alone (two serves each, the player first), so a reset
+    // that awarded nothing, or a second reset of the same rally, cannot hand the serve over.
     const int total =
         (userBatScript ? userBatScript->points : 0) + (aiBatScript ? aiBatScript->points : 0);
-    if (total % 2 == 0) {
-        ai_serve = !ai_serve;
-        if (ai_serve && aiBatScript) aiBatScript->AIServe();
-    }
+    ai_serve = (total / 2) % 2 == 1;
     if (engine::RigidBody* rb = body()) {
         rb->setUseGravity(false);
         rb->setVelocity({0.0f, 0.0f, 0.0f});
@@ -106,6 +112,7 @@ void PingPong_Ball::Reset() {
     transform().setPosition(ai_serve ? secondPosition : firstpostion);
     if (aiBatScript) aiBatScript->Reset();
     if (userBatScript) userBatScript->Reset();
+    // After the paddles' reset, which drops a serve start still pending from an earlier rally.
     if (ai_serve && aiBatScript) aiBatScript->AIServe();
 }
 

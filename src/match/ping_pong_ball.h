@@ -1,6 +1,7 @@
 // The ball: launched by a serve, kept below its height ceiling, and one of the two referees of a
 // rally (the fourth counted contact since the last stroke ends it). Its reset picks the next
-// server.
+// server. It also keeps whether the rally under way has had its point, so that the two referees
+// award one point per rally between them.
 #pragma once
 
 #include <optional>
@@ -51,8 +52,13 @@ class PingPong_Ball : public engine::Component {
     // Read-only views of the private state, for the harness and tests.
     bool inServePhase() const { return firstServe; }
     const std::optional<std::string>& lastTableSide() const { return tableSideName; }
-    // Rallies ended by Reset() since the scene started.
+    // Rallies ended by Reset() since the scene started; also the number of the rally under way.
     int resets() const { return resets_; }
+    // A point may still be awarded: a rally is under way (served since the last reset, or the
+    // scene's first) and nobody has scored in it yet.
+    bool rallyOpen() const { return !decided_ && !waiting_; }
+    // Claims the rally's one point for the caller's referee; false when the rally is not open.
+    bool decideRally();
 
     static void reflect(engine::TypeBuilder<PingPong_Ball>& t);
 
@@ -64,4 +70,6 @@ class PingPong_Ball : public engine::Component {
     bool firstServe = false;
     std::optional<std::string> tableSideName;
     int resets_ = 0;
+    bool decided_ = false;  // this rally's point has been awarded; cleared by the next reset
+    bool waiting_ = false;  // reset and not served since: no rally to score in
 };

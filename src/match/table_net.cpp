@@ -15,10 +15,13 @@ void Table_Net::onTriggerEnter(engine::Collider& other) {
     engine::RigidBody* rb = other.attachedRigidBody();
     engine::SceneObject& ballObject = rb ? rb->object() : o;
     auto* ball = ballObject.getComponent<PingPong_Ball>();
-    if (!ball) return;
+    // A rally that already has its point (or a ball waiting to be served) is not judged again.
+    if (!ball || !getCollision || !ball->rallyOpen()) return;
     auto fault = [&](float direction) {
         getCollision = false;
         ++faults_;
+        ball->decideRally();
+        faultRally_ = ball->resets();
         if (rb) {
             rb->setVelocity({0.0f, 0.0f, 0.0f});
             rb->addForce(transform().forward() * (direction * kKnockBack), ForceMode::Impulse);
@@ -47,8 +50,12 @@ engine::Routine Table_Net::ResetThings(engine::Transform* other) {
         other ? other->object().ref() : engine::Ref<engine::SceneObject>{};
     engine::wait_seconds wait(1.0f);  // named: see routine.h
     co_await wait;
+    // A rally the bounce rule has already reset is over: resetting again would take the ball
+    // from whoever is serving the next one.
     if (ballRef)
-        if (auto* ball = ballRef->getComponent<PingPong_Ball>()) ball->Reset();
+        if (auto* ball = ballRef->getComponent<PingPong_Ball>();
+            ball && ball->resets() == faultRally_)
+            ball->Reset();
     getCollision = true;
 }
 

@@ -1,5 +1,6 @@
 // The net's trigger volume, the rally's second referee: a struck ball that enters it costs its
-// hitter the point, is knocked back, and the rally restarts a second later.
+// hitter the point, is knocked back, and the rally restarts a second later (unless the bounce
+// rule has restarted it meanwhile).
 #pragma once
 
 #include "platform/core/component.h"
@@ -26,4 +27,5 @@ class Table_Net : public engine::Component {
   private:
     bool getCollision = true;
     int faults_ = 0;
+    int faultRally_ = -1;  // the ball's rally number at the fault: the one the wait may reset
 };

@@ -216,9 +216,11 @@ TEST_F(MatchTest, LandingOnTheComputersHalfOutsideTheServePhaseLeavesThePaddlesA
 // ---- the reset and the next server
 
 TEST_F(MatchTest, ServeChangesSidesEveryTwoPointsThroughDeuce) {
-    // Alternate winners: 10-10 after 20 points, then advantage and back, never decided.
+    // Alternate winners: 10-10 after 20 points, then advantage and back, never decided. Each rally
+    // is reset twice, as a net fault and the bounce rule may both do: the server must not flip.
     for (int total = 1; total <= 26; ++total) {
         score(total % 2 == 1 ? "P" : "C");
+        ball->Reset();
         ball->Reset();
         ASSERT_FALSE(gc->game_over);
         const bool computerServes = (total / 2) % 2 == 1;  // player 1-2, computer 3-4, ...
@@ -229,16 +231,30 @@ TEST_F(MatchTest, ServeChangesSidesEveryTwoPointsThroughDeuce) {
     }
 }
 
-TEST_F(MatchTest, ResetWithoutAPointChangesSidesOnlyAtAnEvenTotal) {
-    ball->Reset();  // total 0
-    EXPECT_TRUE(ball->ai_serve);
-    ball->Reset();
+TEST_F(MatchTest, ResetWithoutAPointKeepsTheServer) {
+    ball->Reset();  // total 0: the player serves first, and again
     EXPECT_FALSE(ball->ai_serve);
+    EXPECT_FALSE(ai->isInvoking("StartMove"));
 
-    score("P");  // total 1: the server stays
+    score("PC");  // total 2: the computer's turn, however often the ball is reset
     ball->Reset();
     ball->Reset();
-    EXPECT_FALSE(ball->ai_serve);
+    EXPECT_TRUE(ball->ai_serve);
+    EXPECT_TRUE(near(ballObj->transform().position(), kSecondSpot, 0.0f));
+}
+
+TEST_F(MatchTest, BallWaitingForItsServeScoresNothingUntilServed) {
+    // Contacts still reported from the step in which the rally was reset charge nobody.
+    ball->batStatus = "ubat";
+    ball->Reset();
+    for (int i = 0; i < 4; ++i) ballTouches(*aiTable);
+    EXPECT_EQ(user->points + ai->points, 0);
+    EXPECT_FALSE(ball->rallyOpen());
+
+    ball->Serve(&userObj->transform());
+    EXPECT_TRUE(ball->rallyOpen());
+    for (int i = 0; i < 4; ++i) ballTouches(*aiTable);
+    EXPECT_EQ(user->points, 1);
 }
 
 TEST_F(MatchTest, ResetPutsTheBallToRestAndBothPaddlesBackToWaiting) {
@@ -284,13 +300,27 @@ TEST_F(MatchTest, ComputerStartsMovingToServeTwoSecondsOfScaledTimeAfterTheReque
     EXPECT_TRUE(AI_Player::move);
 }
 
-TEST_F(MatchTest, ScheduledServeStartIsNotCancelledByALaterReset) {
+TEST_F(MatchTest, ScheduledServeStartIsDroppedByALaterReset) {
     ai->AIServe();
     frames(4, 0.25f);
     ai->Reset();
-    EXPECT_FALSE(AI_Player::move);
+    frames(8, 0.25f);
+    EXPECT_FALSE(AI_Player::move) << "the start belonged to the rally that was reset";
+}
+
+TEST_F(MatchTest, ComputerServesTwoSecondsAfterTheLastResetOfItsRally) {
+    score("PC");  // the computer's turn to serve
+    ball->Reset();
     frames(4, 0.25f);
+    ball->Reset();  // the same rally reset again a second later
+    frames(7, 0.25f);
+    EXPECT_FALSE(AI_Player::move) << "the first reset's start must not fire";
+    frames(1, 0.25f);
     EXPECT_TRUE(AI_Player::move);
+
+    AI_Player::move = false;  // as the computer's serve leaves it
+    frames(12, 0.25f);
+    EXPECT_FALSE(AI_Player::move) << "one start per reset, not one per request";
 }
 
 }  // namespace

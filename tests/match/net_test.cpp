@@ -97,16 +97,48 @@ TEST_F(NetTest, SecondEntryWithinTheWaitIsIgnored) {
     EXPECT_EQ(ball->resets(), 1) << "one fault, one reset";
 }
 
-TEST_F(NetTest, BounceRefereeStaysActiveDuringTheWait) {
+TEST_F(NetTest, FourthContactDuringTheWaitEndsTheRallyWithoutASecondPoint) {
     ball->batStatus = "abat";
     ballEntersNet();
     stillBall();
     for (int i = 0; i < 4; ++i) ballTouches(*aiTable);
-    EXPECT_EQ(user->points, 2) << "the net's point, then the bounce rule's";
-    EXPECT_EQ(ball->resets(), 1);
+    EXPECT_EQ(user->points, 1) << "the net's point only";
+    EXPECT_EQ(ai->points, 0);
+    EXPECT_EQ(ball->resets(), 1) << "the bounce rule still ends the rally";
+    EXPECT_EQ(ball->groundCount, 0);
     frames(4, 0.25f);
-    EXPECT_EQ(ball->resets(), 2) << "the net's own reset still follows";
+    EXPECT_EQ(ball->resets(), 1) << "the net's reset belonged to the rally already ended";
     EXPECT_TRUE(net->armed());
+}
+
+TEST_F(NetTest, WaitEndingAfterTheNextServeLeavesTheServedBallInPlay) {
+    ball->batStatus = "ubat";
+    score("P");  // 0-1 before the fault, 0-2 after it: the computer's turn next
+    ballEntersNet();
+    stillBall();
+    for (int i = 0; i < 4; ++i) ballTouches(*userTable);
+    ASSERT_EQ(ai->points, 1);
+    ASSERT_EQ(ball->resets(), 1);
+    EXPECT_TRUE(ball->ai_serve);
+    frames(2, 0.25f);
+    ball->Serve(&aiObj->transform());  // served quickly, within the net's second
+    frames(2, 0.25f);
+    EXPECT_EQ(ball->resets(), 1);
+    EXPECT_TRUE(ballBody->useGravity()) << "the served ball was not taken back";
+    EXPECT_TRUE(net->armed());
+}
+
+TEST_F(NetTest, RallyAlreadyDecidedOrWaitingToBeServedIsNotJudged) {
+    // The bounce rule has charged the rally (and reset it) in the step the ball reached the net.
+    ball->batStatus = "ubat";
+    for (int i = 0; i < 4; ++i) ballTouches(*aiTable);
+    ASSERT_EQ(user->points, 1);
+    ballEntersNet();
+    EXPECT_EQ(ai->points, 0);
+    EXPECT_TRUE(net->armed());
+    EXPECT_TRUE(near(ballBody->velocity(), Vec3(0.0f))) << "the waiting ball is not knocked away";
+    frames(8, 0.25f);
+    EXPECT_EQ(ball->resets(), 1);
 }
 
 TEST_F(NetTest, BallWithoutAStrokeOrOtherObjectsPassThrough) {
