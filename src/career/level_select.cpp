@@ -2,6 +2,8 @@
 
 #include "match/game_manager.h"
 #include "menu/preferences.h"
+#include "platform/core/runtime.h"
+#include "platform/input/input.h"
 
 void LevelSelect::onStart() {
     if (FillBar) FillBar->value = 0.0f;
@@ -16,8 +18,14 @@ void LevelSelect::LevelStatus() {
 }
 
 void LevelSelect::onUpdate() {
-    // The back key returns to the menu only on the phone; on the desktop this screen has its
-    // back control instead.
+    // The back key leads back to the menu here too, as on every other screen; not while a level
+    // loads, which would be left half started.
+    auto* input = runtime().findService<engine::Input>();
+    const bool loading = async || (Load_Screen && Load_Screen->activeSelf());
+    if (input && input->getKeyDown(engine::kBackKey) && !loading) {
+        BackBtn();
+        return;
+    }
     if (async && FillBar) FillBar->value = async->progress() >= 0.9f ? 1.0f : async->progress();
 }
 

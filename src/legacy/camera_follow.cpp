@@ -13,6 +13,12 @@ void CameraFollow::onStart() {
 }
 
 void CameraFollow::onUpdate() {
+    // The rally has no menu of its own: the back key is the way out of it, to the main menu.
+    if (auto* input = runtime().findService<engine::Input>();
+        input && input->getKeyDown(engine::kBackKey)) {
+        runtime().loadScene(0);
+        return;
+    }
     if (!bat) return;
     const float x = bat->transform().position().x;
     if (x > -kWindow && x < kWindow) {

@@ -149,8 +149,20 @@ void MainMenu::onStart() {
 
 void MainMenu::onUpdate() {
     auto* input = runtime().findService<engine::Input>();
+    if (!input) return;
+    if (!input->getKey(engine::kBackKey)) {
+        dialogClosedThisPress_ = false;
+        return;
+    }
+    if (showing(LoadingObj)) return;
+    // An open dialog closes first, as its "no" would, once per press: the press that closes it
+    // must not reopen the exit dialog from the menu row below a frame later.
+    if (input->getKeyDown(engine::kBackKey) && closeTopDialog()) {
+        dialogClosedThisPress_ = true;
+        return;
+    }
+    if (dialogClosedThisPress_) return;
     // Held, not pressed: a long press walks back one panel per frame.
-    if (!input || !input->getKey(engine::kBackKey) || showing(LoadingObj)) return;
     if (showing(EnoughCoinsObj)) {
         show(EnoughCoinsObj, false);
     } else if (showing(SelectRacketObj)) {
@@ -170,6 +182,31 @@ void MainMenu::onUpdate() {
     } else if (showing(MenuObj)) {
         show(ExitDialog, true);
     }
+}
+
+bool MainMenu::closeTopDialog() {
+    // Topmost first: the exit dialog is drawn over the router's dialogs, which are over rate us.
+    if (showing(ExitDialog)) {
+        show(ExitDialog, false);
+        NoExit();
+        return true;
+    }
+    if (AdEmpty* router = AdEmpty::Instance.get()) {
+        if (engine::SceneObject* d = router->RewardDialog(); d && d->activeSelf()) {
+            router->Btn_No();
+            return true;
+        }
+        if (engine::SceneObject* d = router->LoopDialog(); d && d->activeSelf()) {
+            router->Btn_NoLoop();
+            return true;
+        }
+    }
+    if (showing(RateUs)) {
+        RateLater();
+        show(RateUs, false);
+        return true;
+    }
+    return false;
 }
 
 void MainMenu::PlayBtn() {

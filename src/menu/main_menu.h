@@ -75,6 +75,9 @@ class MainMenu : public engine::Component {
     void StoreBack();
     engine::Routine StartGame();
     void showCoins();
+    // Closes the topmost open dialog as its "no" control would; false when none is open.
+    bool closeTopDialog();
 
     engine::Ref<engine::SceneObject> ads;
+    bool dialogClosedThisPress_ = false;
 };

@@ -140,17 +140,14 @@ expect text )" + kInstruction +
 
 // The back key never stops a loading screen's wait, and the dialog it opens is the top-most one.
 TEST_F(CareerRun, BackKeyDuringLoadingIsIgnoredAndItsDialogIsOnTop) {
+    // The exit dialog that the back key opens takes the clicks.
     EXPECT_EQ(play("menu.txt", R"(frames 1
-click Canvas/Menu/RateUs
-frames 1
-expect active Canvas/RateUs
 key tap Escape
 frames 2
 expect active ExitCanvas/ExitDialog
 click ExitCanvas/ExitDialog/No
 frames 1
 expect inactive ExitCanvas/ExitDialog
-expect active Canvas/RateUs
 quit
 )"),
               0)
@@ -172,6 +169,57 @@ wait-until active MatchPanels/Instruction_Panel timeout 3
 quit
 )"),
               0)
+        << err;
+}
+
+// Escape on every screen: the open dialog closes as its "no" would, the level select and the older
+// rally lead back to the menu, and the menu's own panels step back as before.
+TEST_F(CareerRun, BackKeyClosesTheTopDialogOrGoesBackOneScreen) {
+    EXPECT_EQ(play("menu.txt", R"(frames 1
+key tap Escape
+frames 2
+expect active ExitCanvas/ExitDialog
+key tap Escape
+frames 2
+expect inactive ExitCanvas/ExitDialog
+expect active Canvas/Menu
+click Canvas/Menu/RateUs
+frames 1
+key tap Escape
+frames 2
+expect inactive Canvas/RateUs
+expect inactive ExitCanvas/ExitDialog
+click Canvas/Menu/WatchVideo
+frames 1
+expect active AdEmpty/CustomCanvas/Panel/RewardDialog
+key tap Escape
+frames 2
+expect inactive AdEmpty/CustomCanvas/Panel/RewardDialog
+expect inactive ExitCanvas/ExitDialog
+expect text Canvas/CoinBar/Coins "0"
+click Canvas/Menu/Store
+frames 1
+click Canvas/Store/Tables
+frames 1
+key tap Escape
+frames 2
+expect active Canvas/Store
+key tap Escape
+frames 2
+expect active Canvas/Menu
+click Canvas/Menu/Levels
+wait-until scene LevelSelect timeout 2
+frames 1
+key tap Escape
+wait-until scene MainMenu timeout 2
+quit
+)"),
+              0)
+        << err;
+    EXPECT_EQ(
+        play("rally.txt", "frames 5\nkey tap Escape\nwait-until scene MainMenu timeout 2\nquit\n",
+             "--scene RozedOzarav"),
+        0)
         << err;
 }
 
