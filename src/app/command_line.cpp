@@ -47,9 +47,12 @@ std::string usage() {
            "  --host-log FILE     write every call that reaches the advertisement host, one a "
            "line\n"
            "  --ads-auto R        how the headless host answers a rewarded video: reward or fail\n"
-           "  --level N           the level the next match plays (1 or more)\n"
+           "  --level N           the level the next match plays (1 to the last level)\n"
+           "  --verbose           also show the game's diagnostic log lines\n"
            "  --help              show this and exit\n"
-           "exit status: 0 done, 2 bad command line, 3 a script's expect failed, 1 other errors\n";
+           "exit status: 0 done, 2 bad command line (an unknown option or scene, a bad value, a\n"
+           "script that cannot be read or has a bad line), 3 a script's expect (or another of\n"
+           "its commands) failed, 1 other errors\n";
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
@@ -176,12 +179,16 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             a = a.substr(0, eq);
             hasInlineValue = true;
         }
-        if (a == "--headless" || a == "--help" || a == "-h" || a == "--autoplay") {
+        if (a == "--headless" || a == "--help" || a == "-h" || a == "--autoplay" ||
+            a == "--verbose") {
             if (hasInlineValue) {
                 r.error = a + " takes no value";
                 return r;
             }
-            (a == "--headless" ? o.headless : a == "--autoplay" ? o.autoplay : o.help) = true;
+            (a == "--headless"   ? o.headless
+             : a == "--autoplay" ? o.autoplay
+             : a == "--verbose"  ? o.verbose
+                                 : o.help) = true;
             continue;
         }
         auto it = valued.find(a);
@@ -206,6 +213,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     if (!o.report.empty() && !o.matches) r.error = "--report needs --matches";
     if (!o.screenshot.empty() && o.headless)
         r.error = "--screenshot needs the window (drop --headless)";
+    // Without a last frame to take, a run would end (or be stopped) with no picture written.
+    else if (!o.screenshot.empty() && o.script.empty() && (!o.frames || *o.frames < 1))
+        r.error =
+            "--screenshot needs --frames N (1 or more) or a --script: it takes the last frame";
     return r;
 }
 

@@ -28,6 +28,7 @@ struct Options {
     std::string hostLog;                 // every call that reaches the host, one line each
     bool adsAutoReward = true;           // headless host: a rewarded video succeeds (--ads-auto)
     std::optional<int> level;            // the level the next match plays (1-based)
+    bool verbose = false;                // the game's diagnostic log lines on the terminal
     bool help = false;
 };
 

@@ -2,16 +2,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "ads/register.h"
 #include "app/adaptive_resolution.h"
 #include "app/autoplay_switch.h"
 #include "app/match_harness.h"
+#include "app/run_files.h"
 #include "app/run_stats.h"
 #include "career/level_manager.h"
 #include "legacy/register.h"
@@ -25,6 +29,7 @@
 #include "platform/audio/sdl_audio_backend.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/core/scene_loader.h"
 #include "platform/core/scene_switch.h"
 #include "platform/host/desktop_host.h"
 #include "platform/input/input.h"
@@ -75,6 +80,31 @@ const engine::ScriptCommandTable& gameScriptCommands() {
     return table;
 }
 
+// Scripts are a few hundred lines; anything this large is the wrong file.
+constexpr std::size_t kMaxScriptBytes = 4u << 20;
+
+std::string sceneNames(const engine::BuildList& list) {
+    std::vector<const engine::BuildEntry*> entries;
+    for (const auto& e : list.entries()) entries.push_back(&e);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->position < b->position; });
+    std::string names;
+    for (const auto* e : entries) names += (names.empty() ? "" : ", ") + e->name;
+    return names;
+}
+
+// How many levels the match scene lists: its objects are built (none of their code runs) and
+// dropped again. 0 when it has no level manager; nullopt with `error` when it cannot be built.
+std::optional<std::size_t> levelCount(engine::Runtime& rt, std::string& error) {
+    const engine::BuildEntry* match = rt.buildList().find("GamePlay");
+    if (!match) return 0;
+    auto scene = engine::SceneLoader::fromFile(rt, match->file, error);
+    if (!scene) return std::nullopt;
+    for (const auto& o : scene->objects)
+        if (const auto* manager = o->getComponent<LevelManager>()) return manager->Levels.size();
+    return 0;
+}
+
 std::filesystem::path executableDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -109,6 +139,8 @@ void registerComponents() {
 
 int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     registerComponents();
+    // A player's terminal shows what concerns the player; the game's diagnostics with --verbose.
+    engine::log::setQuiet(!options.verbose);
     const bool headless = options.headless;
     RunStats stats(launch);
 
@@ -126,6 +158,30 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     } detachPreferences;
     engine::PhysicsWorld::install(rt);
     engine::AudioSystem::install(rt, headless ? nullptr : engine::openDeviceAudio());
+
+    // What the command line names is checked before a window opens or the host starts.
+    if (!rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json")) return 1;
+    if (!options.scene.empty() && !rt.buildList().find(options.scene)) {
+        std::fprintf(stderr,
+                     "tabletennis: --scene \"%s\" is not a scene of the game; the scenes are: %s\n",
+                     options.scene.c_str(), sceneNames(rt.buildList()).c_str());
+        return 2;
+    }
+    if (options.level) {
+        std::string error;
+        const auto levels = levelCount(rt, error);
+        if (!levels) {
+            std::fprintf(stderr, "tabletennis: cannot check --level: %s\n", error.c_str());
+            return 1;
+        }
+        if (*levels > 0 && static_cast<std::size_t>(*options.level) > *levels) {
+            std::fprintf(
+                stderr,
+                "tabletennis: --level %d is beyond the last level: the levels are 1 to %zu\n",
+                *options.level, *levels);
+            return 2;
+        }
+    }
     GameManager::Instance().Dificullity = options.difficulty;
     if (options.level) GameManager::Instance().CurrentLevel = *options.level;
 
@@ -143,6 +199,23 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     engine::InputStage inputStage(input);
     rt.addStage(&inputStage);
     engine::installUi(rt);  // after the input stage: it reads this frame's pointer
+
+    // A script that cannot be read or has a bad line is a bad command line: nothing has run yet.
+    std::optional<engine::Script> parsedScript;
+    if (!options.script.empty()) {
+        std::string text;
+        std::string error;
+        if (!readInputFile(options.script, kMaxScriptBytes, text, error)) {
+            std::fprintf(stderr, "tabletennis: --script: %s\n", error.c_str());
+            return 2;
+        }
+        auto parsed = engine::parseScript(text, options.script, error, gameScriptCommands());
+        if (!parsed) {
+            std::fprintf(stderr, "tabletennis: %s\n", error.c_str());
+            return 2;
+        }
+        parsedScript = std::move(parsed);
+    }
 
     // The desktop host activity. The environment stands for the host's own setting, so any text
     // passes from there: the router ignores one that names no channel.
@@ -203,18 +276,11 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
         window->addImGuiLayer(&overlay);
         window->addImGuiLayer(desktopHost.get());  // last: the advertisement cards cover the game
     }
+    // After the window's events: the script's pointer is the one a frame ends with.
     engine::ScriptSource* script = nullptr;
-    if (!options.script.empty()) {
-        std::string error;
-        auto parsed = engine::loadScript(options.script, error, gameScriptCommands());
-        if (!parsed) {
-            std::fprintf(stderr, "tabletennis: %s\n", error.c_str());
-            return 3;
-        }
-        script = &inputStage.addSource(std::make_unique<engine::ScriptSource>(std::move(*parsed)));
-    }
-
-    if (!rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json")) return 1;
+    if (parsedScript)
+        script =
+            &inputStage.addSource(std::make_unique<engine::ScriptSource>(std::move(*parsedScript)));
     // A plain start opens the main menu, the first scene of the build list; a demo or a run of
     // matches by the autoplay player goes straight to the match.
     std::string first = options.scene;
@@ -233,6 +299,7 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     long long frames = 0;
     auto last = std::chrono::steady_clock::now();
     int status = 0;
+    bool shot = false;
     while (!rt.quitRequested() && !gStop) {
         if (options.frames && frames >= *options.frames) break;
         if (options.seconds && rt.time().unscaledTime + 1e-9 >= *options.seconds) break;
@@ -251,9 +318,10 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
             if (shooting && lastFrame) {
                 std::string error;
                 if (!window->screenshot(options.screenshot, error)) {
-                    std::fprintf(stderr, "tabletennis: screenshot: %s\n", error.c_str());
+                    std::fprintf(stderr, "tabletennis: --screenshot: %s\n", error.c_str());
                     status = 1;
                 }
+                shot = true;
             }
             window->present();
         }
@@ -285,18 +353,28 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     if (harness) {
         const MatchReport report = harness->finish(rt);
         std::printf("%s\n", report.summary().c_str());
-        if (!options.report.empty()) {
-            std::ofstream out(options.report);
-            out << report.toJson() << "\n";
-            if (!out) {
-                std::fprintf(stderr, "tabletennis: cannot write the report %s\n",
-                             options.report.c_str());
-                return 1;
-            }
+        std::fflush(stdout);
+        std::string error;
+        if (!options.report.empty() &&
+            !writeOutputFile(options.report, report.toJson() + "\n", error)) {
+            std::fprintf(stderr, "tabletennis: --report: %s\n", error.c_str());
+            status = 1;
         }
     }
     if (rt.quitRequested() && rt.exitStatus() != 0 && !rt.quitMessage().empty())
         std::fprintf(stderr, "tabletennis: %s\n", rt.quitMessage().c_str());
+    // A run stopped early (a signal, the game quitting) took no picture: not a success.
+    if (shooting && !shot && rt.exitStatus() == 0) {
+        std::fprintf(
+            stderr,
+            "tabletennis: --screenshot: the run ended before its last frame; %s not written\n",
+            options.screenshot.c_str());
+        status = 1;
+    }
+    if (std::string error; !desktopHost->closeLog(error)) {
+        std::fprintf(stderr, "tabletennis: --host-log: %s\n", error.c_str());
+        status = 1;
+    }
     return rt.exitStatus() != 0 ? rt.exitStatus() : status;
 }
 

@@ -1,6 +1,7 @@
 #include "app/match_harness.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -35,6 +36,15 @@ void BallObserver::onCollisionBegin(const engine::Collision& c) {
 }
 
 nlohmann::json tally(const ShotTally& t) { return {{"total", t.total}, {"in", t.in}}; }
+
+// A ball that moves less than this in a frame lies still.
+constexpr float kStillMetres = 0.0005f;
+// Unscaled seconds of a game time that does not move on before the run gives up on it.
+constexpr double kPausedForGoodSeconds = 300.0;
+
+bool finite(engine::Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 template <class T>
 engine::Ref<T> refOf(engine::Runtime& rt) {
@@ -86,9 +96,11 @@ std::string MatchReport::summary() const {
     return line;
 }
 
-MatchHarness::MatchHarness(int matches, int difficulty, std::uint64_t seed, float stuckSeconds)
+MatchHarness::MatchHarness(int matches, int difficulty, std::uint64_t seed, float stuckSeconds,
+                           float restSeconds)
     : target_(matches),
       stuckSeconds_(stuckSeconds),
+      restSeconds_(restSeconds),
       trace_(std::getenv("TABLETENNIS_TRACE") != nullptr),
       started_(std::chrono::steady_clock::now()) {
     report_.difficulty = difficulty;
@@ -110,11 +122,22 @@ void MatchHarness::sceneLoaded(engine::Runtime& rt) {
     shot_ = {};
     rallyOpen_ = false;
     rallyStrokes_ = 0;
-    if (ball_) {
-        auto obs = std::make_shared<BallObserver>();
-        obs->harness = this;
-        ball_->object().attach(obs, typeid(BallObserver));
+    restingFor_ = 0.0;
+    lastBall_.reset();
+    if (!ball_) {
+        fail(rt, "the scene \"" + rt.sceneName() +
+                     "\" has no match to play (no ball); the matches are played in \"GamePlay\"");
+        return;
     }
+    auto obs = std::make_shared<BallObserver>();
+    obs->harness = this;
+    ball_->object().attach(obs, typeid(BallObserver));
+}
+
+void MatchHarness::fail(engine::Runtime& rt, const std::string& why) {
+    if (failed_) return;
+    failed_ = true;
+    rt.quit(1, "--matches: " + why);
 }
 
 void MatchHarness::newShot(Side side, bool serve) {
@@ -220,8 +243,51 @@ bool MatchHarness::outcomeSettled(engine::Runtime& rt) {
     return true;
 }
 
+bool MatchHarness::restedTooLong(engine::Runtime& rt) {
+    const engine::Vec3 at = ball_->transform().position();
+    const int serves = report_.playerServes.total + report_.computerServes.total;
+    const bool still = lastBall_ && glm::length(at - *lastBall_) < kStillMetres;
+    lastBall_ = at;
+    if (!still || serves != restServes_) {
+        restingFor_ = 0.0;
+        restServes_ = serves;
+        return false;
+    }
+    restingFor_ += rt.time().deltaTime;
+    return restingFor_ > restSeconds_;
+}
+
+void MatchHarness::stuck(engine::Runtime& rt, const char* why) {
+    report_.stuckRallies += 1;
+    if (trace_) {
+        const auto b = ball_->transform().position();
+        std::fprintf(stderr,
+                     "stuck (%s) at t %.1f: ball (%.2f %.2f %.2f) serve phase %d ground %d move %d "
+                     "rally strokes %d\n",
+                     why, rt.time().time, b.x, b.y, b.z, ball_->inServePhase() ? 1 : 0,
+                     ball_->groundCount, AI_Player::move ? 1 : 0, rallyStrokes_);
+    }
+    rallyStart_ = rt.time().time;
+    restingFor_ = 0.0;
+    ball_->Reset();
+    seenResets_ = ball_->resets();
+    endRally();
+}
+
 void MatchHarness::draw(engine::Runtime& rt) {
-    if (done_ || waitingForReload_ || !ball_) return;
+    if (done_ || failed_ || waitingForReload_) return;
+    if (!ball_) return fail(rt, "the ball of the match is gone; no match can go on");
+    if (!finite(ball_->transform().position()))
+        return fail(rt, "the ball is no longer at a finite place (game time " +
+                            std::to_string(rt.time().time) + " s); no match can go on");
+    if (rt.time().time != lastGameTime_) {
+        lastGameTime_ = rt.time().time;
+        lastAdvance_ = rt.time().unscaledTime;
+    } else if (rt.time().unscaledTime - lastAdvance_ > kPausedForGoodSeconds) {
+        return fail(rt, "the game has stood paused for " +
+                            std::to_string(static_cast<int>(kPausedForGoodSeconds)) +
+                            " s; no match can go on");
+    }
     if (awaitingOutcome_) {
         if (!outcomeSettled(rt)) return;
         awaitingOutcome_ = false;
@@ -230,7 +296,7 @@ void MatchHarness::draw(engine::Runtime& rt) {
             return;
         }
         waitingForReload_ = true;
-        rt.loadScene("GamePlay");
+        if (!rt.loadScene("GamePlay")) fail(rt, "cannot load \"GamePlay\" for the next match");
         return;
     }
     report_.gameSeconds += rt.time().deltaTime;
@@ -253,28 +319,18 @@ void MatchHarness::draw(engine::Runtime& rt) {
         seenResets_ = ball_->resets();
         endRally();
         rallyStart_ = rt.time().time;
+        restingFor_ = 0.0;
     }
     if (gc_ && gc_->game_over) return matchDecided(rt);
-    if (rt.time().time - rallyStart_ > stuckSeconds_) {
-        report_.stuckRallies += 1;
-        if (trace_) {
-            const auto b = ball_->transform().position();
-            std::fprintf(stderr,
-                         "stuck at t %.1f: ball (%.2f %.2f %.2f) serve phase %d ground %d move %d "
-                         "rally strokes %d\n",
-                         rt.time().time, b.x, b.y, b.z, ball_->inServePhase() ? 1 : 0,
-                         ball_->groundCount, AI_Player::move ? 1 : 0, rallyStrokes_);
-        }
-        rallyStart_ = rt.time().time;
-        ball_->Reset();
-        seenResets_ = ball_->resets();
-        endRally();
-    }
+    if (restedTooLong(rt))
+        stuck(rt, "at rest");
+    else if (rt.time().time - rallyStart_ > stuckSeconds_)
+        stuck(rt, "undecided");
 }
 
 MatchReport MatchHarness::finish(engine::Runtime&) {
     MatchReport r = report_;
-    if (!done_ && ball_) r.unfinished = std::max(0, target_ - r.matches);
+    if (!done_) r.unfinished = std::max(0, target_ - r.matches);
     const int rallies = std::max(1, r.rallies);
     r.rallyStrokesMean =
         static_cast<double>(strokesInRallies_ + (rallyOpen_ ? rallyStrokes_ : 0)) / rallies;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/core/runtime.h"
@@ -56,8 +57,12 @@ struct MatchReport {
 
 class MatchHarness : public engine::FrameStage {
   public:
-    // Plays `matches` matches; a rally undecided after `stuckSeconds` of game time is ended.
-    MatchHarness(int matches, int difficulty, std::uint64_t seed, float stuckSeconds = 30.0f);
+    // Plays `matches` matches. A rally is stuck, and is ended, when it is undecided after
+    // `stuckSeconds` of game time or when the ball has lain still for `restSeconds` of game time
+    // with no serve. When no match can go on (a scene without a ball, a ball no longer at a finite
+    // place, a game paused for good) the run is ended with runtime.quit(1, why).
+    MatchHarness(int matches, int difficulty, std::uint64_t seed, float stuckSeconds = 30.0f,
+                 float restSeconds = 5.0f);
 
     void sceneLoaded(engine::Runtime& runtime) override;
     void draw(engine::Runtime& runtime) override;  // runs after every frame, window or not
@@ -81,13 +86,20 @@ class MatchHarness : public engine::FrameStage {
     void resolveShot(bool in);
     void endRally();
     void matchDecided(engine::Runtime& runtime);
+    void stuck(engine::Runtime& runtime, const char* why);
+    // Ends the run: nothing more can be played.
+    void fail(engine::Runtime& runtime, const std::string& why);
+    // Whether the ball has lain still, with no serve, for the rest limit.
+    bool restedTooLong(engine::Runtime& runtime);
     // After a decided match: true once the level's outcome is shown or has had time enough.
     bool outcomeSettled(engine::Runtime& runtime);
 
     int target_;
     float stuckSeconds_;
+    float restSeconds_;
     MatchReport report_;
     bool done_ = false;
+    bool failed_ = false;
     bool waitingForReload_ = false;
     bool awaitingOutcome_ = false;
     double outcomeDeadline_ = 0.0;
@@ -108,6 +120,12 @@ class MatchHarness : public engine::FrameStage {
     int rallyStrokes_ = 0;
     long long strokesInRallies_ = 0;
     double rallyStart_ = 0.0;
+    double restingFor_ = 0.0;  // game time the ball has lain still since its last serve or reset
+    int restServes_ = 0;       // serves counted when that rest began
+    std::optional<engine::Vec3> lastBall_;  // the ball's place after the last frame
+    // Unscaled time when game time last moved on: a game paused for good plays no match.
+    double lastAdvance_ = 0.0;
+    double lastGameTime_ = -1.0;
 };
 
 }  // namespace app

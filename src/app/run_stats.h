@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,13 +12,15 @@ namespace app {
 class RunStats {
   public:
     // `launch` is when the process started its work (main's first line).
-    explicit RunStats(std::chrono::steady_clock::time_point launch) : launch_(launch) {
-        frameMs_.reserve(1 << 16);
-    }
-    // One frame's work, input to present, without the wait for the frame-rate cap.
+    explicit RunStats(std::chrono::steady_clock::time_point launch);
+    // One frame's work, input to present, without the wait for the frame-rate cap. Every frame
+    // counts, however long the run; nothing is allocated here.
     void addFrame(double workMs);
     // The first frame has been drawn (or, headless, run).
     void firstFrameDone();
+    std::uint64_t frames() const { return frames_; }
+    // The frame time below which the share `p` (0..1) of the frames lie, to within 0.2 %.
+    double percentileMs(double p) const;
     std::string toJson() const;
     bool write(const std::filesystem::path& file, std::string& error) const;
 
@@ -26,7 +29,9 @@ class RunStats {
     std::chrono::steady_clock::time_point firstFrameAt_{};
     bool haveFirst_ = false;
     double firstFrameMs_ = 0.0;
-    std::vector<double> frameMs_;
+    std::uint64_t frames_ = 0;
+    // Frame times by logarithmic bins: a fixed size for runs of any length.
+    std::vector<std::uint64_t> bins_;
 };
 
 }  // namespace app

@@ -20,6 +20,12 @@ TEST(CommandLine, GoodOptions) {
     EXPECT_EQ(r.options.height, 600);
     EXPECT_FALSE(parseCommandLine({}).options.frames.has_value());
     EXPECT_EQ(*parseCommandLine({"--level", "4"}).options.level, 4);
+    EXPECT_FALSE(parseCommandLine({}).options.verbose);
+    EXPECT_TRUE(parseCommandLine({"--verbose"}).options.verbose);
+    for (const std::vector<std::string>& shot :
+         {std::vector<std::string>{"--screenshot", "a.png", "--frames", "1"},
+          std::vector<std::string>{"--screenshot", "a.png", "--script", "s.txt"}})
+        EXPECT_EQ(parseCommandLine(shot).error, "") << shot[2];
 }
 
 TEST(CommandLine, BadValuesNameTheOption) {
@@ -39,6 +45,11 @@ TEST(CommandLine, BadValuesNameTheOption) {
         {{"--headless=yes"}, "takes no value"},
         {{"--scene", ""}, "--scene"},
         {{"--level", "0"}, "--level"},
+        {{"--verbose=1"}, "takes no value"},
+        // A screenshot is of the last frame: a run needs one that is known in advance.
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames"},
+        {{"--screenshot", "a.png", "--seconds", "2"}, "--screenshot needs --frames"},
+        {{"--screenshot", "a.png", "--frames", "0"}, "--screenshot needs --frames"},
     };
     for (const auto& c : cases) {
         const auto r = parseCommandLine(c.args);

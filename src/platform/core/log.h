@@ -21,6 +21,12 @@ void reportError(std::string_view message);
 void setEnabled(bool on);
 bool enabled();
 
+// Quiet: without a sink, only reportError's lines reach the terminal; the diagnostics still pass
+// the switch and reach a sink. Off by default (tools and tests see every line); the game binary is
+// quiet unless --verbose, so a player's terminal shows only what concerns the player.
+void setQuiet(bool on);
+bool quiet();
+
 // Replaces where lines go (tests capture them); an empty function restores standard output/error.
 // `forced` is true for reportError lines.
 using Sink = std::function<void(Level, std::string_view, bool forced)>;

@@ -3,7 +3,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/runtime.h"
 
@@ -72,10 +74,24 @@ bool DesktopHost::open(std::string& error) {
     if (options_.logFile.empty()) return true;
     log_ = std::fopen(options_.logFile.c_str(), "w");
     if (!log_) {
-        error = "cannot write the host log " + options_.logFile.string();
+        error =
+            "cannot write the host log " + options_.logFile.string() + ": " + std::strerror(errno);
         return false;
     }
     return true;
+}
+
+bool DesktopHost::closeLog(std::string& error) {
+    if (log_) {
+        const bool closed = std::fclose(log_) == 0;
+        if (!closed && logError_.empty())
+            logError_ = "cannot write the host log " + options_.logFile.string() + ": " +
+                        std::strerror(errno);
+        log_ = nullptr;
+    }
+    if (logError_.empty()) return true;
+    error = logError_;
+    return false;
 }
 
 std::string DesktopHost::logLine(std::string_view method, std::span<const std::string> args) {
@@ -88,10 +104,13 @@ std::string DesktopHost::logLine(std::string_view method, std::span<const std::s
 }
 
 void DesktopHost::writeLog(const std::string& line) {
-    if (!log_) return;
-    std::fputs(line.c_str(), log_);
-    std::fputc('\n', log_);
-    std::fflush(log_);  // a run that ends abruptly still leaves every call it made
+    // After a failed line the log stops: later lines after a gap would read as a whole record.
+    if (!log_ || !logError_.empty()) return;
+    // Flushed each line: a run that ends abruptly still leaves every call it made.
+    if (std::fputs(line.c_str(), log_) < 0 || std::fputc('\n', log_) == EOF ||
+        std::fflush(log_) != 0)
+        logError_ = "cannot write the host log " + options_.logFile.string() + ": " +
+                    std::strerror(errno) + " (it lacks the calls from then on)";
 }
 
 HostHandle DesktopHost::findClass(std::string_view name) {

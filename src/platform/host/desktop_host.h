@@ -43,6 +43,9 @@ class DesktopHost : public HostBridge, public ImGuiLayer {
     ~DesktopHost() override;
     // Opens the log file (when one is set); false with `error` naming the file.
     bool open(std::string& error);
+    // Closes the log file; false with `error` when a line or the close could not be written (a
+    // full disk): the log then lacks the calls from that line on.
+    bool closeLog(std::string& error);
 
     HostHandle findClass(std::string_view name) override;
     HostHandle getStaticObject(HostHandle cls, std::string_view field) override;
@@ -71,6 +74,7 @@ class DesktopHost : public HostBridge, public ImGuiLayer {
 
     DesktopHostOptions options_;
     std::FILE* log_ = nullptr;
+    std::string logError_;  // the first write that failed; nothing is written after it
     std::vector<Card> cards_;
     bool banner_ = false;
 };

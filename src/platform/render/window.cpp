@@ -6,6 +6,9 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/input/input_stage.h"
@@ -228,11 +231,36 @@ bool Window::screenshot(const std::filesystem::path& png, std::string& error) {
     for (int y = 0; y < h; ++y)
         std::copy_n(&rows[static_cast<std::size_t>(h - 1 - y) * stride], stride,
                     &flipped[static_cast<std::size_t>(y) * stride]);
-    if (!stbi_write_png(png.c_str(), w, h, 3, flipped.data(), static_cast<int>(stride))) {
-        error = "cannot write the screenshot " + png.string();
+    // Encoded in memory, then written with every write and the close checked: stb's own file
+    // writer would call a full disk a success.
+    std::vector<std::uint8_t> bytes;
+    const auto append = [](void* to, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(to);
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        out->insert(out->end(), p, p + size);
+    };
+    if (!stbi_write_png_to_func(append, &bytes, w, h, 3, flipped.data(),
+                                static_cast<int>(stride))) {
+        error = "cannot encode the screenshot " + png.string();
         return false;
     }
-    return true;
+    std::FILE* f = std::fopen(png.c_str(), "wb");
+    if (!f) {
+        error = "cannot write the screenshot " + png.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    int err = ok ? 0 : errno;
+    if (std::fclose(f) != 0) {
+        if (ok) err = errno;
+        ok = false;
+    }
+    if (ok) return true;
+    error = "cannot write the screenshot " + png.string() + ": " + std::strerror(err ? err : EIO);
+    // A cut-off picture would pass for one; a device (/dev/full) is left alone.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(png, ec)) std::filesystem::remove(png, ec);
+    return false;
 }
 
 void Window::present() {
