@@ -1,5 +1,9 @@
 #include "platform/core/field_codec.h"
 
+#include <cfloat>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/core/component.h"
@@ -32,6 +36,43 @@ std::string jsonKind(const Json& j) {
 
 FieldResult fieldTypeError(const char* expected, const Json& j) {
     return FieldError{"", std::string("expected ") + expected + ", got " + jsonKind(j)};
+}
+
+namespace {
+std::string number(double v) {
+    char text[32];
+    // Whole numbers in full, as a file writes them; others short.
+    if (std::abs(v) < 1e15 && v == std::trunc(v))
+        std::snprintf(text, sizeof text, "%.0f", v);
+    else
+        std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+}  // namespace
+
+FieldResult readFloat(const Json& j, float& out) {
+    if (!j.is_number()) return fieldTypeError("a number", j);
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || std::abs(v) > FLT_MAX)
+        return FieldError{"", "number out of range (" + number(v) + ")"};
+    out = static_cast<float>(v);
+    return {};
+}
+
+std::optional<std::string> FieldLimit::check(double v) const {
+    if (mask_ != 0) {
+        if (v >= 0 && v <= UINT32_MAX && (static_cast<std::uint32_t>(v) & ~mask_) == 0) return {};
+        char text[64];
+        std::snprintf(text, sizeof text, "must hold only the flags 0x%" PRIx32 ", not %s", mask_,
+                      number(v).c_str());
+        return text;
+    }
+    const bool low = lowExclusive_ ? v > low_ : v >= low_;
+    if (low && v <= high_) return {};
+    if (high_ != kNoBound)
+        return "must be from " + number(low_) + " to " + number(high_) + ", not " + number(v);
+    if (lowExclusive_) return "must be above " + number(low_) + ", not " + number(v);
+    return "must be " + number(low_) + " or more, not " + number(v);
 }
 
 namespace {

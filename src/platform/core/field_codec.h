@@ -4,7 +4,9 @@
 
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -65,20 +67,21 @@ template <>
 struct FieldCodec<int> {
     static FieldResult read(const Json& j, int& out, LoadContext&) {
         if (!j.is_number_integer()) return fieldTypeError("an integer", j);
-        const auto v = j.get<long long>();
-        if (v < INT_MIN || v > INT_MAX) return FieldError{"", "integer out of range"};
-        out = static_cast<int>(v);
+        // Above 2^63 the library keeps the number unsigned; read as signed it would wrap around.
+        if (j.is_number_unsigned() ? j.get<unsigned long long>() > INT_MAX
+                                   : (j.get<long long>() < INT_MIN || j.get<long long>() > INT_MAX))
+            return FieldError{"", "integer out of range"};
+        out = j.get<int>();
         return {};
     }
 };
 
+// A JSON number as a 32-bit float; one past the float's range is refused, not made infinite.
+FieldResult readFloat(const Json& j, float& out);
+
 template <>
 struct FieldCodec<float> {
-    static FieldResult read(const Json& j, float& out, LoadContext&) {
-        if (!j.is_number()) return fieldTypeError("a number", j);
-        out = j.get<float>();
-        return {};
-    }
+    static FieldResult read(const Json& j, float& out, LoadContext&) { return readFloat(j, out); }
 };
 
 template <>
@@ -97,9 +100,10 @@ FieldResult readFloats(const Json& j, float* out) {
         return fieldTypeError(want.c_str(), j);
     }
     for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number())
-            return FieldError{"[" + std::to_string(i) + "]", "expected a number"};
-        out[i] = j[i].get<float>();
+        if (auto err = readFloat(j[i], out[i])) {
+            err->subpath = "[" + std::to_string(i) + "]";
+            return err;
+        }
     }
     return {};
 }
@@ -132,11 +136,64 @@ struct FieldCodec<Quat> {
     }
 };
 
+// Bounds that scene data must keep for a number field (each component of a vector field), the
+// same that the component's setter keeps: t.field("mass", &RigidBody::mass_, FieldLimit::above(0)).
+// A value outside them rejects the scene with a message naming the field.
+class FieldLimit {
+  public:
+    static constexpr FieldLimit above(double bound) { return {bound, true, kNoBound, 0}; }
+    static constexpr FieldLimit atLeast(double bound) { return {bound, false, kNoBound, 0}; }
+    static constexpr FieldLimit between(double first, double last) {
+        return {first, false, last, 0};
+    }
+    // A sum of bits of `mask` (flags) and nothing else.
+    static constexpr FieldLimit flags(std::uint32_t mask) { return {0.0, false, kNoBound, mask}; }
+
+    // Why `v` is outside, or nothing.
+    std::optional<std::string> check(double v) const;
+
+    template <class F>
+    FieldResult check(const F& value) const {
+        if constexpr (std::is_arithmetic_v<F>) {
+            if (auto why = check(static_cast<double>(value))) return FieldError{"", *why};
+        } else {
+            static_assert(
+                std::is_same_v<F, Vec2> || std::is_same_v<F, Vec3> || std::is_same_v<F, Vec4>,
+                "a limit applies to numbers and vectors of numbers");
+            for (int i = 0; i < F::length(); ++i)
+                if (auto why = check(static_cast<double>(value[i])))
+                    return FieldError{"[" + std::to_string(i) + "]", *why};
+        }
+        return {};
+    }
+
+  private:
+    static constexpr double kNoBound = std::numeric_limits<double>::infinity();
+    constexpr FieldLimit(double low, bool lowExclusive, double high, std::uint32_t mask)
+        : low_(low), lowExclusive_(lowExclusive), high_(high), mask_(mask) {}
+    double low_;
+    bool lowExclusive_;
+    double high_;
+    std::uint32_t mask_;
+};
+
+// Scene data writes an enumeration as its number. Each enum that a field uses declares its first
+// and last value next to it, so that a number outside them is refused rather than cast:
+//   template <> struct EnumValues<Axis> { static constexpr Axis first = Axis::X, last = Axis::Z; };
+template <class E>
+struct EnumValues {};
+
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static FieldResult read(const Json& j, E& out, LoadContext& ctx) {
+        static_assert(
+            requires { EnumValues<E>::last; },
+            "an enum set by scene data needs EnumValues<E> with its first and last value");
+        const auto first = static_cast<long long>(EnumValues<E>::first);
+        const auto last = static_cast<long long>(EnumValues<E>::last);
         int v = 0;
         if (auto err = FieldCodec<int>::read(j, v, ctx)) return err;
+        if (auto err = FieldLimit::between(first, last).check(v)) return err;
         out = static_cast<E>(v);
         return {};
     }

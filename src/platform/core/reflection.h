@@ -102,6 +102,22 @@ class TypeBuilder {
         return *this;
     }
 
+    // A number (or vector) field that scene data must keep inside `limit`.
+    template <class B, class F>
+    requires std::is_base_of_v<B, T> TypeBuilder& field(std::string name, F B::*member,
+                                                        FieldLimit limit) {
+        info_.fields.push_back(
+            {std::move(name),
+             [member, limit](Component& c, const Json& j, LoadContext& ctx) -> FieldResult {
+                 F value = static_cast<T&>(c).*member;
+                 if (auto err = FieldCodec<F>::read(j, value, ctx)) return err;
+                 if (auto err = limit.check(value)) return err;
+                 static_cast<T&>(c).*member = value;
+                 return {};
+             }});
+        return *this;
+    }
+
     template <class B, class R>
     requires std::is_base_of_v<B, T> TypeBuilder& op(std::string name, R (B::*fn)()) {
         info_.operations[std::move(name)] = [fn](Component& c, const MessageArg&, std::string&) {

@@ -63,9 +63,15 @@ class Builder final : public LoadContext {
         if (!data.contains("objects") || !data["objects"].is_array())
             return fail(error, {}, "expected an array \"objects\"");
         for (const auto& o : data["objects"])
-            if (!buildObject(o, nullptr, "", out, error)) return false;
+            if (!buildObject(o, nullptr, "", 1, out, error)) return false;
         for (auto& [where, fixup] : fixups_) {
-            if (auto err = fixup()) {
+            FieldResult err;
+            try {
+                err = fixup();
+            } catch (const std::exception& e) {
+                err = FieldError{"", std::string("cannot be read: ") + e.what()};
+            }
+            if (err) {
                 Where w = where;
                 w.field += err->subpath;
                 return fail(error, w, err->message);
@@ -80,7 +86,8 @@ class Builder final : public LoadContext {
         return false;
     }
 
-    bool buildObject(const Json& j, SceneObject* parent, const std::string& parentPath,
+    // Recurses once per level: kMaxObjectDepth bounds it.
+    bool buildObject(const Json& j, SceneObject* parent, const std::string& parentPath, int depth,
                      LoadedScene& out, std::string& error) {
         Where w{parentPath.empty() ? "?" : parentPath + "/?", "", ""};
         if (!j.is_object()) return fail(error, w, "expected an object");
@@ -128,9 +135,14 @@ class Builder final : public LoadContext {
         if (j.contains("components"))
             for (const auto& c : j["components"])
                 if (!buildComponent(c, *object, w, error)) return false;
-        if (j.contains("children"))
+        if (j.contains("children")) {
+            if (depth >= SceneLoader::kMaxObjectDepth && !j["children"].empty())
+                return fail(error, {w.object, "", "children"},
+                            "objects nested deeper than " +
+                                std::to_string(SceneLoader::kMaxObjectDepth) + " levels");
             for (const auto& c : j["children"])
-                if (!buildObject(c, object.get(), w.object, out, error)) return false;
+                if (!buildObject(c, object.get(), w.object, depth + 1, out, error)) return false;
+        }
         return true;
     }
 
@@ -181,7 +193,14 @@ class Builder final : public LoadContext {
                     const FieldInfo* field = type->field(f.key());
                     if (!field) return fail(error, fw, "unknown field");
                     where_ = fw;
-                    if (auto err = field->read(comp, f.value(), *this)) {
+                    FieldResult err;
+                    try {
+                        err = field->read(comp, f.value(), *this);
+                    } catch (const std::exception& e) {
+                        // A module's reader that throws refuses the value like any other.
+                        err = FieldError{"", std::string("cannot be read: ") + e.what()};
+                    }
+                    if (err) {
                         fw.field += err->subpath;
                         return fail(error, fw, err->message);
                     }
@@ -199,6 +218,136 @@ class Builder final : public LoadContext {
     std::vector<SceneObject*> roots_;
     Where where_;
     std::vector<std::pair<Where, std::function<FieldResult()>>> fixups_;
+};
+
+// Builds JSON from scene text with the library's event parser, which does not recurse, refusing
+// nesting past kMaxNesting, and keeps track of where in the scene each value goes, so that a
+// number the parser refuses (1e400) is reported with its object, component and field.
+class TextReader {
+  public:
+    bool null() { return value(Json(nullptr)); }
+    bool boolean(bool v) { return value(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return value(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return value(Json(v)); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return value(Json(v)); }
+    bool string(Json::string_t& v) {
+        if (!frames_.empty() && frames_.back().node->is_object()) {
+            Frame& f = frames_.back();
+            if (f.key == "name") f.name = v;
+            if (f.key == "type") f.type = v;
+        }
+        return value(Json(std::move(v)));
+    }
+    bool binary(Json::binary_t& v) { return value(Json::binary(std::move(v))); }
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool key(Json::string_t& k) {
+        frames_.back().key = k;
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t position, const std::string& token, const Json::exception& e) {
+        errorByte_ = position;
+        errorToken_ = token;
+        errorId_ = e.id;
+        errorWhat_ = e.what();
+        return false;
+    }
+
+    Json take() { return std::move(root_); }
+    bool tooDeep() const { return tooDeep_; }
+    std::size_t errorByte() const { return errorByte_; }
+    int errorId() const { return errorId_; }
+    const std::string& errorToken() const { return errorToken_; }
+    const std::string& errorWhat() const { return errorWhat_; }
+
+    // Where the value being read when the reading stopped sits in the scene.
+    Where where() const {
+        Where w;
+        const auto& f = frames_;
+        if (f.size() < 3 || f[0].key != "objects") return w;
+        // Below the field's own frame: "[2]" for an array, ".key" for an object.
+        auto rest = [&f](std::size_t i) {
+            std::string s;
+            for (; i < f.size(); ++i)
+                s +=
+                    f[i].node->is_array() ? "[" + std::to_string(f[i].index) + "]" : "." + f[i].key;
+            return s;
+        };
+        for (std::size_t i = 2;; i += 2) {  // f[i] is an object; f[i - 1] the array holding it
+            if (!f[i].node->is_object()) return w;
+            const std::string name = f[i].name.empty() ? "?" : f[i].name;
+            w.object = w.object.empty() ? name : w.object + "/" + name;
+            const std::string& key = f[i].key;
+            if (key == "children" && i + 2 < f.size()) continue;
+            if (key == "components" && i + 2 < f.size()) {
+                const Frame& c = f[i + 2];
+                w.component = c.type.empty() ? "?" : c.type;
+                w.field = c.key == "fields" && i + 3 < f.size() ? f[i + 3].key + rest(i + 4)
+                                                                : c.key + rest(i + 3);
+                return w;
+            }
+            if (key == "transform" && i + 1 < f.size()) {
+                w.field = "transform." + f[i + 1].key + rest(i + 2);
+                return w;
+            }
+            w.field = key + rest(i + 1);
+            return w;
+        }
+    }
+
+  private:
+    struct Frame {
+        Json* node;
+        std::string key;        // objects: the key being read
+        std::size_t index = 0;  // arrays: the element being read
+        std::string name;       // objects: their "name" and "type" texts, once read
+        std::string type;
+    };
+
+    Json* place(Json&& v) {
+        if (frames_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Frame& top = frames_.back();
+        if (top.node->is_array()) {
+            top.node->push_back(std::move(v));
+            return &top.node->back();
+        }
+        // A repeated key keeps the last value, as the library's own parser does.
+        Json& slot = (*top.node)[top.key];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool value(Json&& v) {
+        place(std::move(v));
+        if (!frames_.empty()) frames_.back().index += 1;
+        return true;
+    }
+    bool open(Json&& container) {
+        if (frames_.size() >= static_cast<std::size_t>(SceneLoader::kMaxNesting)) {
+            tooDeep_ = true;
+            return false;
+        }
+        // Only the newest element of an array is ever open, so earlier pointers may move.
+        frames_.push_back({place(std::move(container)), {}, 0, {}, {}});
+        return true;
+    }
+    bool close() {
+        frames_.pop_back();
+        if (!frames_.empty()) frames_.back().index += 1;
+        return true;
+    }
+
+    Json root_;
+    std::vector<Frame> frames_;
+    bool tooDeep_ = false;
+    std::size_t errorByte_ = 0;
+    int errorId_ = 0;
+    std::string errorToken_;
+    std::string errorWhat_;
 };
 
 std::pair<int, int> lineAndColumn(std::string_view text, std::size_t byte) {
@@ -219,19 +368,40 @@ std::pair<int, int> lineAndColumn(std::string_view text, std::size_t byte) {
 
 bool SceneLoader::parse(std::string_view text, std::string_view label, Json& out,
                         std::string& error) {
+    TextReader reader;
     try {
-        out = Json::parse(text.begin(), text.end());
-        return true;
-    } catch (const Json::parse_error& e) {
-        // The library counts the failing byte from 1; report line and column as editors do.
-        const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
-        const auto [line, column] = lineAndColumn(text, at);
-        std::string what = e.what();
-        const auto colon = what.rfind(": ");
-        error = std::string(label) + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                ": malformed JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+        if (Json::sax_parse(text.begin(), text.end(), &reader)) {
+            out = reader.take();
+            return true;
+        }
+    } catch (const std::exception& e) {
+        error = std::string(label) + ": cannot be read: " + e.what();
         return false;
     }
+    if (reader.tooDeep()) {
+        error = describe(label, reader.where(),
+                         "nested deeper than " + std::to_string(kMaxNesting) + " levels");
+        return false;
+    }
+    // The library counts the failing byte from 1; report line and column as editors do. A number
+    // too large is pointed at where it starts, the library having read all of it.
+    constexpr int kNumberOverflow = 406;  // the library's id for a number past a double's range
+    const bool overflow = reader.errorId() == kNumberOverflow;
+    const std::size_t back = overflow ? reader.errorToken().size() : 1;
+    const std::size_t at = reader.errorByte() >= back ? reader.errorByte() - back : 0;
+    const auto [line, column] = lineAndColumn(text, at);
+    const std::string place =
+        std::string(label) + ":" + std::to_string(line) + ":" + std::to_string(column);
+    if (overflow) {
+        error =
+            describe(place, reader.where(), "number out of range (" + reader.errorToken() + ")");
+        return false;
+    }
+    const std::string& what = reader.errorWhat();
+    const auto colon = what.rfind(": ");
+    error =
+        place + ": malformed JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+    return false;
 }
 
 bool SceneLoader::readFile(const std::filesystem::path& file, std::string& text,
@@ -256,7 +426,12 @@ std::unique_ptr<LoadedScene> SceneLoader::fromJson(Runtime& runtime, const Json&
                                                    std::string_view label, std::string& error) {
     auto scene = std::make_unique<LoadedScene>();
     Builder builder(runtime, label);
-    if (!builder.build(data, *scene, error)) return nullptr;
+    try {
+        if (!builder.build(data, *scene, error)) return nullptr;
+    } catch (const std::exception& e) {
+        error = std::string(label) + ": cannot be loaded: " + e.what();
+        return nullptr;
+    }
     if (data.contains("name") && data["name"].is_string())
         scene->name = data["name"].get<std::string>();
     return scene;

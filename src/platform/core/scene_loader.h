@@ -9,6 +9,7 @@
 //      "children": [ ... ]}]}
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,12 @@ struct LoadedScene {
 
 class SceneLoader {
   public:
+    // Deepest nesting of brackets a scene text may have; a deeper file is refused before anything
+    // is built (the JSON library copies and prints values recursively).
+    static constexpr int kMaxNesting = 256;
+    // Deepest chain of objects, a root being level 1 (the builder and the transforms recurse).
+    static constexpr int kMaxObjectDepth = 100;
+
     // Parses scene text; `label` (the file name) starts every error message.
     static std::unique_ptr<LoadedScene> fromText(Runtime& runtime, std::string_view text,
                                                  std::string_view label, std::string& error);

@@ -1,11 +1,33 @@
 #include "platform/physics/collider.h"
 
+#include <cmath>
+
 #include "platform/core/runtime.h"
 #include "platform/physics/world_internal.h"
 
 namespace engine {
 
 using physics_detail::WorldAccess;
+
+namespace {
+
+// Sizes and directions as the shapes can take them: a size below 0 is 0; a size that is not finite
+// or an axis that does not exist leaves the old value, so that no shape reads past its axes.
+bool takeSize(float& size, float wanted) {
+    if (!std::isfinite(wanted)) return false;
+    size = std::max(wanted, 0.0f);
+    return true;
+}
+
+bool takeAxis(Axis& axis, Axis wanted) {
+    if (wanted < EnumValues<Axis>::first || wanted > EnumValues<Axis>::last) return false;
+    axis = wanted;
+    return true;
+}
+
+constexpr FieldLimit kSize = FieldLimit::atLeast(0);
+
+}  // namespace
 
 Collider::~Collider() {
     if (link_)
@@ -37,66 +59,60 @@ RigidBody* Collider::attachedRigidBody() const {
 }
 
 void BoxCollider::setSize(Vec3 size) {
-    size_ = size;
+    if (!std::isfinite(size.x) || !std::isfinite(size.y) || !std::isfinite(size.z)) return;
+    size_ = glm::max(size, Vec3(0.0f));
     shapeChanged();
 }
 
 void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) {
     reflectCommon(t);
-    t.field("size", &BoxCollider::size_);
+    t.field("size", &BoxCollider::size_, kSize);
 }
 
 void SphereCollider::setRadius(float radius) {
-    radius_ = radius;
-    shapeChanged();
+    if (takeSize(radius_, radius)) shapeChanged();
 }
 
 void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
     reflectCommon(t);
-    t.field("radius", &SphereCollider::radius_);
+    t.field("radius", &SphereCollider::radius_, kSize);
 }
 
 void CapsuleCollider::setRadius(float radius) {
-    radius_ = radius;
-    shapeChanged();
+    if (takeSize(radius_, radius)) shapeChanged();
 }
 
 void CapsuleCollider::setHeight(float height) {
-    height_ = height;
-    shapeChanged();
+    if (takeSize(height_, height)) shapeChanged();
 }
 
 void CapsuleCollider::setDirection(Axis axis) {
-    direction_ = axis;
-    shapeChanged();
+    if (takeAxis(direction_, axis)) shapeChanged();
 }
 
 void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& t) {
     reflectCommon(t);
-    t.field("radius", &CapsuleCollider::radius_);
-    t.field("height", &CapsuleCollider::height_);
+    t.field("radius", &CapsuleCollider::radius_, kSize);
+    t.field("height", &CapsuleCollider::height_, kSize);
     t.field("direction", &CapsuleCollider::direction_);
 }
 
 void CylinderCollider::setRadius(float radius) {
-    radius_ = radius;
-    shapeChanged();
+    if (takeSize(radius_, radius)) shapeChanged();
 }
 
 void CylinderCollider::setHeight(float height) {
-    height_ = height;
-    shapeChanged();
+    if (takeSize(height_, height)) shapeChanged();
 }
 
 void CylinderCollider::setDirection(Axis axis) {
-    direction_ = axis;
-    shapeChanged();
+    if (takeAxis(direction_, axis)) shapeChanged();
 }
 
 void CylinderCollider::reflect(TypeBuilder<CylinderCollider>& t) {
     reflectCommon(t);
-    t.field("radius", &CylinderCollider::radius_);
-    t.field("height", &CylinderCollider::height_);
+    t.field("radius", &CylinderCollider::radius_, kSize);
+    t.field("height", &CylinderCollider::height_, kSize);
     t.field("direction", &CylinderCollider::direction_);
 }
 

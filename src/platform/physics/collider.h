@@ -18,8 +18,13 @@ struct ColliderLink;
 struct WorldAccess;
 }  // namespace physics_detail
 
-// Axis along which a capsule or cylinder lies, in the collider's local space.
+// Axis along which a capsule or cylinder lies, in the collider's local space. Radii and heights
+// are 0 or more (a negative one becomes 0); a direction outside these three is ignored.
 enum class Axis { X = 0, Y = 1, Z = 2 };
+template <>
+struct EnumValues<Axis> {
+    static constexpr Axis first = Axis::X, last = Axis::Z;
+};
 
 class Collider : public Component {
   public:
@@ -72,7 +77,7 @@ class Collider : public Component {
 class BoxCollider final : public Collider {
   public:
     BoxCollider() : Collider(Shape::Box) {}
-    // Full edge lengths, local units.
+    // Full edge lengths, local units; 0 or more (a flat box is a plane), a negative one becomes 0.
     Vec3 size() const { return size_; }
     void setSize(Vec3 size);
     static void reflect(TypeBuilder<BoxCollider>& t);
@@ -84,7 +89,7 @@ class BoxCollider final : public Collider {
 class SphereCollider final : public Collider {
   public:
     SphereCollider() : Collider(Shape::Sphere) {}
-    // Local units; a non-uniform scale uses its largest axis.
+    // Local units, 0 or more; a non-uniform scale uses its largest axis.
     float radius() const { return radius_; }
     void setRadius(float radius);
     static void reflect(TypeBuilder<SphereCollider>& t);

@@ -1,6 +1,7 @@
 #include "platform/physics/rigid_body.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/runtime.h"
 #include "platform/physics/world_internal.h"
@@ -32,13 +33,14 @@ RigidBody::~RigidBody() {
 }
 
 void RigidBody::reflect(TypeBuilder<RigidBody>& t) {
-    t.field("mass", &RigidBody::mass_);
-    t.field("drag", &RigidBody::drag_);
-    t.field("angularDrag", &RigidBody::angularDrag_);
+    // The bounds of the setters: an impulse divides by the mass, so 0 would make the body NaN.
+    t.field("mass", &RigidBody::mass_, FieldLimit::above(0));
+    t.field("drag", &RigidBody::drag_, FieldLimit::atLeast(0));
+    t.field("angularDrag", &RigidBody::angularDrag_, FieldLimit::atLeast(0));
     t.field("useGravity", &RigidBody::useGravity_);
     t.field("isKinematic", &RigidBody::isKinematic_);
     t.field("continuous", &RigidBody::continuous_);
-    t.field("constraints", &RigidBody::constraints_);
+    t.field("constraints", &RigidBody::constraints_, FieldLimit::flags(constraints::FreezeAll));
     t.field("velocity", &RigidBody::velocity_);
     t.field("angularVelocity", &RigidBody::angularVelocity_);
 }
@@ -58,14 +60,20 @@ void RigidBody::settingsChanged() {
         if (auto world = world_.lock()) physics_detail::bodySettingsChanged(*world, *this);
 }
 
+// A value that is not finite is ignored: it would carry over into every velocity.
 void RigidBody::setMass(float kg) {
+    if (!std::isfinite(kg)) return;
     mass_ = kg > 0.0f ? kg : 1e-6f;
     settingsChanged();
 }
 
-void RigidBody::setDrag(float perSecond) { drag_ = std::max(perSecond, 0.0f); }
+void RigidBody::setDrag(float perSecond) {
+    if (std::isfinite(perSecond)) drag_ = std::max(perSecond, 0.0f);
+}
 
-void RigidBody::setAngularDrag(float perSecond) { angularDrag_ = std::max(perSecond, 0.0f); }
+void RigidBody::setAngularDrag(float perSecond) {
+    if (std::isfinite(perSecond)) angularDrag_ = std::max(perSecond, 0.0f);
+}
 
 void RigidBody::setUseGravity(bool on) {
     useGravity_ = on;

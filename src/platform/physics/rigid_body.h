@@ -42,7 +42,7 @@ class RigidBody final : public Component {
     ~RigidBody() override;
     static void reflect(TypeBuilder<RigidBody>& t);
 
-    // Kilograms, > 0.
+    // Kilograms, > 0 (0 or less becomes 1e-6). Setters here ignore values that are not finite.
     float mass() const { return mass_; }
     void setMass(float kg);
     // Per second: each step scales the velocity by 1 / (1 + drag·dt).

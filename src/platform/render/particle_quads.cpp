@@ -9,7 +9,8 @@ namespace engine {
 
 void ParticleQuads::reflect(TypeBuilder<ParticleQuads>& t) {
     t.field("material", &ParticleQuads::material);
-    t.field("count", &ParticleQuads::count);
+    // Each quad is a pooled object made at the start: a huge count would hang the scene's start.
+    t.field("count", &ParticleQuads::count, FieldLimit::between(0, 1000));
     t.field("lifetime", &ParticleQuads::lifetime);
     t.field("startSize", &ParticleQuads::startSize);
     t.field("endSize", &ParticleQuads::endSize);

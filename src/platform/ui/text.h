@@ -11,6 +11,10 @@
 namespace engine {
 
 enum class TextAlign { Left = 0, Center = 1, Right = 2 };
+template <>
+struct EnumValues<TextAlign> {
+    static constexpr TextAlign first = TextAlign::Left, last = TextAlign::Right;
+};
 
 class Text : public Component {
   public:

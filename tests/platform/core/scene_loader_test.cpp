@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/core/reflection.h"
 #include "platform/core/runtime.h"
@@ -162,6 +163,154 @@ TEST_F(SceneFixture, BadSceneDataIsRejectedWholeWithOneMessage) {
         EXPECT_NE(local.find("Before"), nullptr) << c.what;
         EXPECT_EQ(local.find("A"), nullptr) << c.what;
         EXPECT_EQ(j, (testing_support::Journal{"Before:create", "Before:enable"})) << c.what;
+    }
+}
+
+namespace {
+
+// A chain of `depth` objects named "A", each the only child of the one before.
+std::string chainOfChildren(int depth) {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) s += R"({"name": "A", "children": [)";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return s + "]}";
+}
+
+std::string nestedArrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string withSample(const std::string& fields) {
+    return R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": )" + fields +
+           "}]}]}";
+}
+
+}  // namespace
+
+// Files that crashed the loader, hung it or slipped a wrong value through: each is refused with one
+// message naming where, and the running scene survives; the odd files that are fine load.
+TEST_F(SceneFixture, OddFilesAreRefusedWholeOrLoadWhole) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> mustName;  // empty: the scene loads
+    } cases[] = {
+        {"a number past a double's range",
+         withSample(R"({"speed": 1e400})"),
+         {"bad.json:1:82: object \"A\": component \"Sample\": field \"speed\": "
+          "number out of range (1e400)"}},
+        {"a number past a float's range",
+         withSample(R"({"speed": -1e39})"),
+         {"object \"A\"", "component \"Sample\"", "field \"speed\"", "number out of range"}},
+        {"a float's largest number", withSample(R"({"speed": 3.4e38})"), {}},
+        {"past a double inside a record in a list",
+         withSample(R"({"levels": [{}, {"objectives": 2, "time": 2e308}]})"),
+         {"component \"Sample\"", "field \"levels[1].time\"", "number out of range"}},
+        {"past a double in a child's transform",
+         R"({"objects": [{"name": "A", "children": [
+              {"name": "B", "transform": {"position": [0, -1e400, 0]}}]}]})",
+         {"bad.json:2:", "object \"A/B\"", "field \"transform.position[1]\"",
+          "number out of range"}},
+        {"past a float in a transform",
+         R"({"objects": [{"name": "A", "transform": {"scale": [1, 1, 1e39]}}]})",
+         {"object \"A\"", "field \"transform.scale[2]\"", "number out of range"}},
+        {"past a double in an object key",
+         R"({"objects": [{"name": "A", "layer": 1e999}]})",
+         {"object \"A\"", "field \"layer\"", "number out of range"}},
+        {"an integer past 64 signed bits",
+         withSample(R"({"count": 18446744073709551615})"),
+         {"component \"Sample\"", "field \"count\"", "integer out of range"}},
+        {"past 64 signed bits in a list",
+         withSample(R"({"numbers": [1, 18446744073709551614]})"),
+         {"field \"numbers[1]\"", "integer out of range"}},
+        {"the smallest int", withSample(R"({"count": -2147483648})"), {}},
+        {"children 100000 deep",
+         chainOfChildren(100000),
+         {"bad.json", "object \"A/A/A/A", "field \"children", "nested deeper than 256 levels"}},
+        {"arrays 100000 deep in a field",
+         withSample(R"({"numbers": )" + nestedArrays(100000) + "}"),
+         {"object \"A\"", "component \"Sample\"", "field \"numbers[0][0]",
+          "nested deeper than 256 levels"}},
+        {"children one level past the limit",
+         chainOfChildren(SceneLoader::kMaxObjectDepth + 1),
+         {"object \"A/A", "field \"children\"", "objects nested deeper than 100 levels"}},
+        {"children as deep as allowed", chainOfChildren(SceneLoader::kMaxObjectDepth), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::LogCapture logs;
+        testing_support::Journal j;
+        Runtime local;
+        testing_support::recorded(local, j, "Before");
+        write("bad.json", c.text);
+        std::string listError;
+        local.setBuildList(*BuildList::make({{5, "Bad", dir / "bad.json"}}, listError));
+        local.loadScene("Bad");
+        if (c.mustName.empty()) {
+            EXPECT_TRUE(logs.lines.empty()) << logs.lines.front();
+            EXPECT_EQ(local.sceneName(), "Bad");
+            EXPECT_NE(local.findByPath("A"), nullptr);
+            continue;
+        }
+        ASSERT_EQ(logs.lines.size(), 1u);
+        for (const auto& part : c.mustName)
+            EXPECT_NE(logs.lines[0].find(part), std::string::npos)
+                << "\"" << part << "\" not in: " << logs.lines[0].substr(0, 400);
+        EXPECT_NE(local.find("Before"), nullptr);
+        EXPECT_EQ(local.findByPath("A"), nullptr);
+        EXPECT_EQ(local.scenesLoaded(), 0);
+        EXPECT_EQ(j, (testing_support::Journal{"Before:create", "Before:enable"}));
+    }
+}
+
+// A scene asked for while the game runs (by name or position at the end of a frame, or in the
+// background) that turns out bad is reported, and play goes on in the scene that was there.
+TEST_F(SceneFixture, OddSceneLoadedLaterIsReportedAndTheCurrentOneStays) {
+    write("a.json", R"({"objects": [{"name": "InA", "components": [{"type": "Recorder"}]}]})");
+    write("number.json", withSample(R"({"speed": 1e400})"));
+    write("deep.json", chainOfChildren(100000));
+    write("build.json", R"([{"position": 0, "name": "A", "file": "a.json"},
+                            {"position": 1, "name": "Number", "file": "number.json"},
+                            {"position": 2, "name": "Deep", "file": "deep.json"}])");
+    ASSERT_TRUE(rt.loadBuildList(dir / "build.json"));
+    ASSERT_TRUE(rt.loadScene("A"));
+    SceneObject* inA = rt.find("InA");
+    ASSERT_NE(inA, nullptr);
+    auto& recorder = *inA->getComponent<testing_support::Recorder>();
+
+    using Op = std::shared_ptr<SceneLoadOperation>;
+    struct Case {
+        const char* what;
+        std::function<Op(Runtime&)> ask;  // a background load gives its operation
+        const char* mustName;
+    } cases[] = {
+        {"by name", [](Runtime& r) { return r.loadScene("Number"), Op(); }, "field \"speed\""},
+        {"by position", [](Runtime& r) { return r.loadScene(2), Op(); }, "nested deeper"},
+        {"in the background", [](Runtime& r) { return r.loadSceneAsync("Number"); },
+         "number out of range"},
+        {"in the background, deep", [](Runtime& r) { return r.loadSceneAsync(2); },
+         "field \"children"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::LogCapture logs;
+        bool asked = false;
+        Op op;
+        recorder.onUpdateDo = [&](testing_support::Recorder& self) {
+            if (asked) return;
+            asked = true;
+            op = c.ask(self.runtime());
+        };
+        for (int frame = 0; frame < 5; ++frame) rt.frame(0.1f);
+        ASSERT_TRUE(asked);
+        if (op) {
+            EXPECT_TRUE(op->isDone());
+            EXPECT_TRUE(op->failed());
+        }
+        ASSERT_EQ(logs.lines.size(), 1u);
+        EXPECT_NE(logs.lines[0].find(c.mustName), std::string::npos)
+            << logs.lines[0].substr(0, 400);
+        EXPECT_EQ(rt.sceneName(), "A");
+        EXPECT_EQ(rt.find("InA"), inA);
+        EXPECT_EQ(rt.scenesLoaded(), 1);
     }
 }
 

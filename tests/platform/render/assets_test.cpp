@@ -9,6 +9,7 @@
 #include "platform/core/runtime.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_quads.h"
 #include "platform/render/render_world.h"
 
 using namespace engine;
@@ -207,4 +208,27 @@ TEST(AssetPaths, OnlyPlainRelativePathsNameAssets) {
                  {"a/../b.png", false},           {"a/..", false},
                  {"textures\\a.png", false},      {"C:/a.png", false}};
     for (const auto& c : cases) EXPECT_EQ(!assetPathProblem(c.path).has_value(), c.ok) << c.path;
+}
+
+// A burst's quads are objects made when the emitter starts, so scene data may ask for at most 1000:
+// a mistyped count would hang the scene's start.
+TEST_F(AssetFixture, ParticleCountOutsideItsBoundRejectsTheScene) {
+    registerParticleComponents();
+    for (const std::string count : {"1001", "-1", "2147483647", "1000"}) {
+        SCOPED_TRACE(count);
+        errors.clear();
+        const bool loaded = rt->loadSceneFromJson(
+            Json::parse(R"({"objects": [{"name": "Hit", "components": [{"type": "ParticleQuads",
+                "fields": {"count": )" +
+                        count + "}}]}]}"),
+            "Test", "test.json");
+        if (count == "1000") {
+            EXPECT_TRUE(loaded) << (errors.empty() ? "" : errors.back());
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("field \"count\": must be from 0 to 1000"), std::string::npos)
+            << errors[0];
+    }
 }
