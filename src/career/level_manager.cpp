@@ -84,6 +84,7 @@ void LevelManager::onUpdate() {
     auto* input = runtime().findService<engine::Input>();
     const bool loading =
         Game_Elements.LoadingScreen && Game_Elements.LoadingScreen->activeInHierarchy();
+    if (input && input->focusLost() && !loading) PlayerLeft();
     if (input && input->getKey(engine::kBackKey) && !loading) {
         show(Game_Elements.GameExit, true);
         runtime().setTimeScale(0.0f);
@@ -220,6 +221,16 @@ void LevelManager::PauseGame() {
     if (auto* audio = runtime().findService<engine::AudioSystem>()) audio->setPaused(true);
 }
 
+void LevelManager::PlayerLeft() {
+    if (decided_) return;  // the outcome panel comes up anyway
+    if (runtime().timeScale() > 0.0f) {
+        PauseGame();
+        show(PausePanel, true);
+    } else if (auto* audio = runtime().findService<engine::AudioSystem>()) {
+        audio->setPaused(true);
+    }
+}
+
 void LevelManager::ResumeGame() {
     ShowAds(3);
     runtime().setTimeScale(1.0f);
@@ -258,6 +269,7 @@ void LevelManager::MainMenu() {
 
 void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
     t.field("PlayerMain", &LevelManager::PlayerMain);
+    t.field("PausePanel", &LevelManager::PausePanel);
     t.field("Game_Elements", &LevelManager::Game_Elements);
     t.field("SFX_Elements", &LevelManager::SFX_Elements);
     t.field("Levels", &LevelManager::Levels);

@@ -69,6 +69,8 @@ class LevelManager : public engine::Component {
     std::vector<engine::TextureRef> TableSelTexture;
     engine::AudioClipRef hitSound;
     engine::AudioClipRef GroundhitSound;
+    // Our own: the pause panel, shown when the player leaves the window in the middle of a match.
+    engine::Ref<engine::SceneObject> PausePanel;
 
     void onStart() override;
     void onUpdate() override;
@@ -110,6 +112,9 @@ class LevelManager : public engine::Component {
     template <class T>
     const T* pick(const std::vector<T>& list, int index, const char* what) const;
     void show(const engine::Ref<engine::SceneObject>& o, bool on);
+    // The window lost the focus: a running match pauses behind its pause panel; a match stopped
+    // by a panel or dialog keeps it and only falls silent. The player resumes by hand.
+    void PlayerLeft();
 
     int Current = 1;
     bool isTimerEnabled = false;

@@ -191,6 +191,35 @@ TEST_F(LevelManagerTest, BackKeyWhileLoadingIsIgnoredSoTheWaitEnds) {
     EXPECT_TRUE(logs.contains("关"));  // the retry's wait ran to its end
 }
 
+TEST_F(LevelManagerTest, LeavingTheWindowPausesARunningMatchAndSilencesAStoppedOne) {
+    level->PausePanel = rt.createObject("PausePanel").ref();
+    level->PausePanel->setActive(false);
+    auto* audio = rt.findService<engine::AudioSystem>();
+    rt.frame(0.1f);
+    input.setFocused(false);
+    rt.frame(0.1f);
+    EXPECT_TRUE(shown("PausePanel"));
+    EXPECT_EQ(rt.timeScale(), 0.0f);
+    EXPECT_TRUE(audio->paused());
+    input.setFocused(true);
+    rt.frame(0.1f);
+    EXPECT_TRUE(shown("PausePanel")) << "the player resumes by hand";
+    EXPECT_EQ(rt.timeScale(), 0.0f);
+
+    // Stopped by the exit dialog: it stays the top panel, and the sound stops too.
+    level->ResumeGame();
+    level->PausePanel->setActive(false);
+    input.pressKey(engine::Key::Escape);
+    rt.frame(0.1f);
+    input.releaseKey(engine::Key::Escape);
+    ASSERT_TRUE(shown("GameExit"));
+    EXPECT_FALSE(audio->paused());
+    input.setFocused(false);
+    rt.frame(0.1f);
+    EXPECT_FALSE(shown("PausePanel"));
+    EXPECT_TRUE(audio->paused());
+}
+
 TEST_F(LevelManagerTest, SavedIndexesOutsideTheListsFallBackToTheFirstEntry) {
     testing_support::LogCapture logs;
     prefs.store().set("isSelectRacket", 42);  // an edited save file

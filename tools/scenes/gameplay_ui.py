@@ -321,6 +321,7 @@ def level_start():
 
 def wire_level_manager(fields):
     fields["PlayerMain"] = "PlayerPaddle"
+    fields["PausePanel"] = PANELS + "/PausePanel"
     fields["Levels"] = level_records()
     fields["Game_Elements"] = {
         "LevelComplete": PANELS + "/LevelComplete",

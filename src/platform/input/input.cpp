@@ -95,7 +95,16 @@ void Input::takeSnapshot() {
     pointerDelta_ = movedSinceSnapshot_;
     movedSinceSnapshot_ = Vec2{0.0f};
 
+    focused_ = liveFocused_;
+    focusLost_ = lostSinceSnapshot_;
+    lostSinceSnapshot_ = false;
+
     pending_.clear();
+}
+
+void Input::setFocused(bool focused) {
+    if (liveFocused_ && !focused) lostSinceSnapshot_ = true;
+    liveFocused_ = focused;
 }
 
 }  // namespace engine

@@ -63,6 +63,10 @@ class Input {
     bool cursorVisible() const { return cursorVisible_; }
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
     void setPointerCapturedByUi(bool captured) { pointerCapturedByUi_ = captured; }
+    // Whether the player is with the game: the window has the focus and is not minimised.
+    // focusLost() holds for the one snapshot after the player left (a match pauses on it).
+    bool focused() const { return focused_; }
+    bool focusLost() const { return focusLost_; }
 
     // ---- the feed (sources call these; the effect shows in the next snapshot)
     // A press of a key already down (auto-repeat) and a release of a key already up are ignored.
@@ -73,6 +77,8 @@ class Input {
     void pointerRelease(Vec2 position);
     // Releases every held key and the pointer (the window lost focus).
     void releaseAll();
+    // The window gained or lost the focus (or was minimised or restored).
+    void setFocused(bool focused);
     // Feeds a recorded event.
     void feed(const InputEvent& event);
     // Events fed since the last snapshot, in order.
@@ -100,6 +106,7 @@ class Input {
     float sensitivity_ = 0.1f;
     bool pointerCapturedByUi_ = false;
     bool cursorVisible_ = true;
+    bool focused_ = true, focusLost_ = false, liveFocused_ = true, lostSinceSnapshot_ = false;
 };
 
 }  // namespace engine

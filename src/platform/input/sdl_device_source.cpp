@@ -80,10 +80,20 @@ void SdlDeviceSource::translate(const SDL_Event& e, Input& feed) {
             break;
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                feed.releaseAll();
-                primaryFinger_.reset();
-                mouseHeld_ = false;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    feed.releaseAll();
+                    feed.setFocused(false);
+                    primaryFinger_.reset();
+                    mouseHeld_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    feed.setFocused(true);
+                    break;
+                default:
+                    break;
             }
             break;
         default:
