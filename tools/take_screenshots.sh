@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The screenshots kept under docs/: the main menu, the level select, the table store, a match with flags, scores and
-# the timer, and a level's outcome panel, each taken in a real window (Xvfb, Mesa's software
-# renderer) from the game's own entry point, driven by a script as a player would.
-# Usage: tools/take_screenshots.sh [build dir=build/release]
+# the timer, a level's outcome panel, the paddle dragged to either edge of the screen and the paddle
+# meeting the ball, each taken in a real window (Xvfb, Mesa's software renderer) from the game's own
+# entry point, driven by a script as a player would.
+# Usage: tools/take_screenshots.sh [build dir=build/release] [shot names, e.g. contact; all when none]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
+shift $(($# > 0 ? 1 : 0))
+only=" $* "
 if [ ! -x "$build/src/app/tabletennis" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTT_BUILD_TESTS=OFF >/dev/null
 fi
@@ -26,12 +29,13 @@ frames 2
 click MatchPanels/Instruction_Panel/Card/StartButton
 frames 1'
 
-shot() {  # name, script, extra arguments
+shot() {  # name, script, extra arguments; the window is 1280x720 unless $size says otherwise
     local name=$1 script=$2
     shift 2
+    [ "$only" = "  " ] || [[ $only == *" $name "* ]] || return 0
     printf '%s\n' "$script" >"$work/$name.txt"
-    LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
-        "$build/src/app/tabletennis" --data-dir "$work/data-$name" --size 1280x720 --seed 7 \
+    LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x768x24" \
+        "$build/src/app/tabletennis" --data-dir "$work/data-$name" --size "${size:-1280x720}" --seed 7 \
         --script "$work/$name.txt" --screenshot "docs/screenshot_$name.png" "$@" >"$work/$name.log" 2>&1 ||
         { echo "$name: the run failed:" >&2; grep -v ALSA "$work/$name.log" | tail -5 >&2; exit 1; }
     echo "docs/screenshot_$name.png"
@@ -65,3 +69,35 @@ autoplay on
 wait-until active MatchPanels/LevelComplete timeout 600
 autoplay off
 frames 30" --level 2
+# The paddle at either edge: played left of the middle for a while, so the camera has followed it
+# as far as it goes, then dragged out to the edge of the screen; the right one in a 4:3 window.
+# Pointer positions are of the 1280x720 reference screen (see docs/scripts.md).
+shot edge_left "frames 2
+$setup
+pointer down 640 131
+frames 2
+pointer move 583 131
+seconds 8
+pointer move 0 131
+frames 3" --level 2
+size=1024x768 shot edge_right "frames 2
+$setup
+pointer down 640 160
+frames 2
+pointer move 690 160
+seconds 8
+pointer move 1279 160
+frames 3" --level 2
+# The paddle brought up behind the resting ball and pushed into it for a serve: the picture is of the
+# frame in which they meet, and the ball shows through the paddle.
+shot contact "frames 2
+$setup
+pointer down 640 131
+frames 2
+pointer move 610 125
+frames 2
+pointer move 580 118
+frames 2
+pointer move 560 140
+frames 12
+pointer move 562 158" --level 2

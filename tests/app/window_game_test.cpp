@@ -31,14 +31,14 @@ TEST(GameWindow, ScreenshotShowsTableBallAndScores) {
     ASSERT_EQ(img.h, 720);
 
     // The table top, right of the centre line and beyond the near paddle: the blue table look.
-    const unsigned char* table = img.at(720, 380);
+    const unsigned char* table = img.at(720, 450);
     EXPECT_GT(table[2], table[0] + 60)
         << int(table[0]) << "," << int(table[1]) << "," << int(table[2]);
     EXPECT_GT(table[2], table[1] + 20);
 
     // The ball rests at the player's serve spot, left of the middle: a few bright white pixels.
     const int white =
-        testing_support::countPixels(img, 485, 420, 535, 465, testing_support::isWhite);
+        testing_support::countPixels(img, 510, 520, 560, 565, testing_support::isWhite);
     EXPECT_GE(white, 12);
 
     // The score bar across the top is dark, with a light "0" in it.

@@ -1,14 +1,23 @@
 // The match camera: follows the paddle's x inside the window -3 < x < 3 only, never its own
-// height or depth; R loads the scene "RozedOzarav".
+// height or depth; R loads the scene "RozedOzarav". And what the shipped scene's camera keeps in
+// view: the whole table and the far paddle, wherever the player drags the paddle.
+#include "platform/render/camera.h"
+
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 
+#include "ads/register.h"
 #include "match_fixture.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/scene_switch.h"
 #include "platform/input/input.h"
 #include "platform/input/input_stage.h"
+#include "platform/render/render_world.h"
+#include "support/temp_preferences.h"
 
 namespace match_test {
 namespace {
@@ -132,6 +141,160 @@ TEST_F(CameraRestart, OtherKeysLoadNothing) {
     frames(2, 1.0f / 60.0f);
     EXPECT_NE(rt.find("GameController"), nullptr);
 }
+
+// ---- the shipped match scene: what the camera keeps in view
+
+struct ViewCase {
+    const char* name;
+    engine::Vec2 screen;
+    friend void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SceneView : public ::testing::TestWithParam<ViewCase> {
+  protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+    // The score bar and the rally counter under it cover the top of the screen.
+    static constexpr float kCoveredTop = 150.0f / 720.0f;
+
+    void SetUp() override {
+        engine::registerCoreComponents();
+        engine::registerPhysicsComponents();
+        engine::registerDrawingComponents();
+        engine::registerAnimComponents();
+        engine::registerAudioComponents();
+        engine::registerUiComponents();
+        registerMatchComponents();
+        registerCareerComponents();
+        registerAdsComponents();
+        GameManager::Instance().CurrentLevel = 2;  // a plain match: no tutorial card
+        AI_Player::move = false;
+        engine::log::setEnabled(false);
+
+        rt.setAssetRoot(std::filesystem::path(TT_SOURCE_DIR) / "assets");
+        engine::PhysicsWorld::install(rt);
+        engine::AudioSystem::install(rt);
+        input = &rt.setService(std::make_shared<engine::Input>());
+        stage = std::make_unique<engine::InputStage>(*input);
+        rt.addStage(stage.get());
+        rt.setScreenSize(GetParam().screen);
+        ASSERT_TRUE(rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json"));
+        ASSERT_TRUE(rt.loadScene("GamePlay"));
+        rt.frame(kFrame);
+        auto* level = rt.findComponent<LevelManager>();
+        ASSERT_NE(level, nullptr);
+        level->HideInstruction();  // the level starts behind its instruction panel
+
+        camera = engine::Camera::main(rt);
+        follow = rt.findComponent<Camera_Follow>();
+        paddle = rt.find("PlayerPaddle");
+        aiPaddle = rt.find("AiPaddle");
+        auto* top = rt.findByPath("Table/TableTop");
+        ASSERT_TRUE(camera && follow && paddle && aiPaddle && top);
+        ASSERT_TRUE(camera->object().getComponent<Camera_Follow>() == follow);
+        table = top->getComponent<engine::MeshRenderer>()->worldBounds();
+    }
+    void TearDown() override {
+        rt.removeStage(stage.get());
+        GameManager::Instance().CurrentLevel = 1;
+        engine::log::setEnabled(true);
+    }
+
+    // Where a world point shows, in fractions of the screen (origin bottom left).
+    Vec3 seen(Vec3 world) const {
+        const Vec3 p = camera->worldToScreenPoint(world);
+        return {p.x / GetParam().screen.x, p.y / GetParam().screen.y, p.z};
+    }
+    // A point at least `margin` (a fraction of the screen) inside its edges, and below the
+    // covered top when `belowTop`.
+    ::testing::AssertionResult inView(Vec3 world, const char* what, float margin = 0.01f,
+                                      bool belowTop = false) const {
+        const Vec3 s = seen(world);
+        const float top = belowTop ? 1.0f - kCoveredTop : 1.0f;
+        if (s.z > 0.0f && s.x >= margin && s.x <= 1.0f - margin && s.y >= margin &&
+            s.y <= top - margin)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << what << " (" << world.x << ", " << world.y << ", " << world.z << ") shows at ("
+               << s.x << ", " << s.y << ") of the screen, depth " << s.z << ", camera x "
+               << camera->transform().position().x;
+    }
+    void expectWholeTable() const {
+        EXPECT_TRUE(inView({table.min.x, table.max.y, table.min.z}, "near left corner"));
+        EXPECT_TRUE(inView({table.max.x, table.max.y, table.min.z}, "near right corner"));
+        EXPECT_TRUE(inView({table.min.x, table.max.y, table.max.z}, "far left corner"));
+        EXPECT_TRUE(inView({table.max.x, table.max.y, table.max.z}, "far right corner"));
+    }
+    // Every corner of the far paddle's drawn box (blade and handle) on screen, clear of the bar.
+    void expectFarPaddle() const {
+        const engine::Bounds b = aiPaddle->getComponent<engine::MeshRenderer>()->worldBounds();
+        for (int c = 0; c < 8; ++c)
+            EXPECT_TRUE(inView(
+                {c & 1 ? b.max.x : b.min.x, c & 2 ? b.max.y : b.min.y, c & 4 ? b.max.z : b.min.z},
+                "far paddle", 0.0f, true));
+    }
+
+    testing_support::TempPreferences prefs;
+    engine::Runtime rt{engine::Runtime::Options{.seed = 3, .headless = true}};
+    engine::Input* input = nullptr;
+    std::unique_ptr<engine::InputStage> stage;
+    engine::Camera* camera = nullptr;
+    Camera_Follow* follow = nullptr;
+    engine::SceneObject* paddle = nullptr;
+    engine::SceneObject* aiPaddle = nullptr;
+    engine::Bounds table;
+};
+
+// A player sweeps the paddle towards one side and plays there for a while (the camera follows),
+// then reaches out to the very edge of the screen.
+TEST_P(SceneView, ThePaddleDraggedToEitherEdgeLeavesTheWholeTableInView) {
+    const engine::Vec2 screen = GetParam().screen;
+    const Vec3 start = camera->transform().position();
+    const float y = screen.y * 0.2f;
+    for (const float edge : {0.0f, screen.x - 1.0f}) {
+        SCOPED_TRACE(edge == 0.0f ? "left edge" : "right edge");
+        input->pointerPress({screen.x * 0.5f, y});
+        rt.frame(kFrame);
+        input->pointerMove({(screen.x * 0.5f + edge) * 0.5f, y});
+        for (int i = 0; i < 300; ++i) rt.frame(kFrame);
+        input->pointerMove({edge, y});
+        for (int i = 0; i < 300; ++i) rt.frame(kFrame);
+        // The paddle is at the edge of the screen, under the pointer...
+        EXPECT_NEAR(seen(paddle->transform().position()).x, edge / screen.x, 0.02f);
+        // ... and the table, the far paddle and the camera's height and depth are all kept.
+        expectWholeTable();
+        expectFarPaddle();
+        const Vec3 cam = camera->transform().position();
+        EXPECT_EQ(cam.y, start.y);
+        EXPECT_EQ(cam.z, start.z);
+        input->pointerRelease({edge, y});
+        rt.frame(kFrame);
+    }
+}
+
+// The camera follows a paddle only inside -3 < x < 3, so a player who keeps the paddle near one
+// side can draw it almost to x = 3; the far corner on the other side must still show, and the far
+// paddle anywhere in its reach and at any height it plays at.
+TEST_P(SceneView, TheCameraAtTheEndOfItsFollowStillShowsTheWholeTableAndTheFarPaddle) {
+    const Vec3 start = camera->transform().position();
+    follow->bat = nullptr;  // hold the camera where the test puts it
+    for (const float x : {-Camera_Follow::kWindow, 0.0f, Camera_Follow::kWindow}) {
+        camera->transform().setPosition({x, start.y, start.z});
+        SCOPED_TRACE("camera at x " + std::to_string(x));
+        expectWholeTable();
+        for (const float reach : {-AI_Player::kReach, 0.0f, AI_Player::kReach})
+            for (const float height : {AI_Player::kFloor, PingPong_Ball::kCeiling + 0.2f}) {
+                aiPaddle->transform().setPosition(
+                    {reach, height, aiPaddle->transform().position().z});
+                aiPaddle->transform().setEulerAngles({0.0f, 180.0f, -10.0f * reach});
+                expectFarPaddle();
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SceneView,
+                         ::testing::Values(ViewCase{"wide_16_9", {1280.0f, 720.0f}},
+                                           ViewCase{"narrow_4_3", {1024.0f, 768.0f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace match_test

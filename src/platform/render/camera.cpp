@@ -1,5 +1,6 @@
 #include "platform/render/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/runtime.h"
@@ -10,6 +11,7 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
     t.field("fieldOfView", &Camera::fieldOfView);
     t.field("nearClip", &Camera::nearClip);
     t.field("farClip", &Camera::farClip);
+    t.field("minHorizontalFieldOfView", &Camera::minHorizontalFieldOfView);
 }
 
 float Camera::aspect() const {
@@ -17,10 +19,17 @@ float Camera::aspect() const {
     return size.y > 0.0f ? size.x / size.y : 1.0f;
 }
 
+float Camera::verticalFieldOfView(float aspectRatio) const {
+    if (minHorizontalFieldOfView <= 0.0f || aspectRatio <= 0.0f) return fieldOfView;
+    const float wanted =
+        2.0f * std::atan(std::tan(glm::radians(minHorizontalFieldOfView) * 0.5f) / aspectRatio);
+    return std::max(fieldOfView, std::min(glm::degrees(wanted), 179.0f));
+}
+
 Ray Camera::screenPointToRay(Vec2 pixels) const {
     const Vec2 size = runtime().screenSize();
     const Vec2 ndc = size.x > 0.0f && size.y > 0.0f ? pixels / size * 2.0f - 1.0f : Vec2(0.0f);
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanHalf = std::tan(glm::radians(verticalFieldOfView(aspect())) * 0.5f);
     const Transform& t = transform();
     const Quat q = t.rotation();
     const Vec3 dir = q * Vec3(ndc.x * tanHalf * aspect(), ndc.y * tanHalf, 1.0f);
@@ -32,7 +41,7 @@ Ray Camera::screenPointToRay(Vec2 pixels) const {
 Vec3 Camera::worldToScreenPoint(Vec3 world) const {
     const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
     const Vec2 size = runtime().screenSize();
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanHalf = std::tan(glm::radians(verticalFieldOfView(aspect())) * 0.5f);
     if (local.z == 0.0f) return {size * 0.5f, 0.0f};
     const Vec2 ndc{local.x / (local.z * tanHalf * aspect()), local.y / (local.z * tanHalf)};
     return {(ndc + 1.0f) * 0.5f * size, local.z};
@@ -45,7 +54,8 @@ Mat4 Camera::viewMatrix() const {
 }
 
 Mat4 Camera::projectionMatrix(float aspectRatio) const {
-    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspectRatio, nearClip, farClip);
+    return glm::perspectiveLH_NO(glm::radians(verticalFieldOfView(aspectRatio)), aspectRatio,
+                                 nearClip, farClip);
 }
 
 Camera* Camera::main(Runtime& runtime) {

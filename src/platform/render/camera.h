@@ -13,6 +13,9 @@ class Camera final : public Component {
   public:
     // Vertical field of view, degrees, in (0, 180).
     float fieldOfView = 60.0f;
+    // Degrees; 0 is off. On a window too narrow to show this much sideways at `fieldOfView`, the
+    // vertical view widens until it does, so a 4:3 window sees as far to the sides as a 16:9 one.
+    float minHorizontalFieldOfView = 0.0f;
     // Distances of the clip planes, world units, 0 < near < far.
     float nearClip = 0.3f;
     float farClip = 1000.0f;
@@ -30,6 +33,8 @@ class Camera final : public Component {
     // Camera space to clip space, OpenGL depth range [-1, 1], for width / height `aspect`.
     Mat4 projectionMatrix(float aspect) const;
     float aspect() const;
+    // The vertical field of view, degrees, used at width / height `aspect`.
+    float verticalFieldOfView(float aspect) const;
 
     // The first active, enabled camera on an object tagged "MainCamera", else the first active,
     // enabled camera at all; null when there is none.

@@ -20,7 +20,7 @@ Vec3 toLinear(Color c) { return Vec3(c) * Vec3(c); }
 
 unsigned compile(GLenum type, const char* source, const char* defines, std::string& error) {
     const unsigned s = glCreateShader(type);
-    const char* parts[] = {"#version 330 core\n", defines, source};
+    const char* parts[] = {gl::kShaderVersion, defines, source};
     glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -139,7 +139,13 @@ bool GlRenderer::init(std::string& error) {
             range.subMeshes.push_back(s);
         }
         vertices.insert(vertices.end(), m.vertices.begin(), m.vertices.end());
-        indices.insert(indices.end(), m.indices.begin(), m.indices.end());
+        if constexpr (gl::kBaseVertexDraws) {
+            indices.insert(indices.end(), m.indices.begin(), m.indices.end());
+        } else {
+            for (std::uint32_t i : m.indices)
+                indices.push_back(i + static_cast<std::uint32_t>(range.baseVertex));
+            range.baseVertex = 0;
+        }
         meshes_.push_back(std::move(range));
     }
     glGenVertexArrays(1, &vao_);
@@ -278,16 +284,32 @@ void GlRenderer::drawMesh(MeshKind mesh, std::size_t subMesh) {
     ++stats_.drawCalls;
 }
 
-void GlRenderer::gather(Runtime& runtime, const Camera& camera) {
+void GlRenderer::gather(Runtime& runtime, const Camera& camera, const Frame& frame, float aspect) {
     opaque_.clear();
     transparent_.clear();
+    keepVisible_.clear();
     auto& world = RenderWorld::of(runtime);
     world.compact();
     const Vec3 camPos = camera.transform().position();
     const Quat camRot = camera.transform().rotation();
     const Vec3 camFwd = camRot * kForward;
+    const Vec2 screen = runtime.screenSize();
+    const float verticalFov = camera.verticalFieldOfView(aspect);
+    // A see-through renderer fades a little before it reaches what it must not hide.
+    const float margin = 0.02f * screen.y;
     for (const auto& ref : world.renderers()) {
         const MeshRenderer* r = ref.get();
+        if (!r || !r->keepVisible || !r->isActiveAndEnabled()) continue;
+        ScreenRect rect = screenRectOf(r->worldBounds(), frame.viewProj, camPos, camFwd, screen);
+        // It shows at least minScreenSize wide, so it covers at least that much.
+        const Vec2 grow = glm::max(Vec2(r->minScreenSize) - (rect.max - rect.min), Vec2(0.0f));
+        rect.min -= grow * 0.5f;
+        rect.max += grow * 0.5f;
+        keepVisible_.push_back(rect);
+    }
+    const float seconds = runtime.time().unscaledDeltaTime;
+    for (const auto& ref : world.renderers()) {
+        MeshRenderer* r = ref.get();
         if (!r || !r->isActiveAndEnabled()) continue;
         Mat4 model;
         if (r->billboard) {
@@ -299,6 +321,28 @@ void GlRenderer::gather(Runtime& runtime, const Camera& camera) {
             model = r->localToWorldMatrix();
         }
         const float depth = glm::dot(Vec3(model[3]) - camPos, camFwd);
+        if (r->minScreenSize > 0.0f) {
+            const float grow = minSizeScale(drawnDiameter(r->mesh, model), depth, verticalFov,
+                                            screen.y, r->minScreenSize);
+            if (grow > 1.0f) model = scaledAboutCentre(r->mesh, model, grow);
+        }
+        Color tint = r->tint;
+        bool seeThrough = false;
+        if (r->seeThroughOpacity < 0.999f) {
+            bool covering = false;
+            if (!keepVisible_.empty()) {
+                const ScreenRect rect =
+                    screenRectOf(r->worldBounds(), frame.viewProj, camPos, camFwd, screen);
+                for (const ScreenRect& keep : keepVisible_)
+                    if (keep.farDepth > rect.nearDepth && rect.overlaps(keep, margin))
+                        covering = true;
+            }
+            r->seeThroughAmount =
+                stepSeeThrough(r->seeThroughAmount, covering, seconds, kSeeThroughFadeSeconds);
+            tint.a *=
+                seeThroughAlpha(std::clamp(r->seeThroughOpacity, 0.0f, 1.0f), r->seeThroughAmount);
+            seeThrough = tint.a < 0.999f;
+        }
         const std::size_t subMeshes = meshes_[static_cast<std::size_t>(r->mesh)].subMeshes.size();
         for (std::size_t i = 0; i < subMeshes; ++i) {
             const Material& m = r->materialFor(i);
@@ -311,9 +355,11 @@ void GlRenderer::gather(Runtime& runtime, const Camera& camera) {
                 if (m.smoothness > 0.02f) variant |= Specular;
                 if (r->receiveShadow) variant |= shadowBits_;
             }
-            DrawItem item{model,   r,      &m, r->tint, depth, static_cast<std::uint16_t>(i),
-                          r->mesh, variant};
-            if (m.transparent() || r->tint.a < 0.999f)
+            const bool transparent = m.transparent() || tint.a < 0.999f;
+            DrawItem item{model,   r,       &m,
+                          tint,    depth,   static_cast<std::uint16_t>(i),
+                          r->mesh, variant, seeThrough && !m.transparent()};
+            if (transparent)
                 transparent_.push_back(item);
             else
                 opaque_.push_back(item);
@@ -360,12 +406,14 @@ void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     stats_.shadowCasters = 0;
-    for (const DrawItem& item : opaque_) {
-        if (!item.renderer->castShadow) continue;
-        setMat4(depthMvp_, frame.shadowMatrix * item.model);
-        drawMesh(item.mesh, item.subMesh);
-        ++stats_.shadowCasters;
-    }
+    for (const auto* items : {&opaque_, &transparent_})
+        for (const DrawItem& item : *items) {
+            if (!item.renderer->castShadow || (items == &transparent_ && !item.seeThrough))
+                continue;
+            setMat4(depthMvp_, frame.shadowMatrix * item.model);
+            drawMesh(item.mesh, item.subMesh);
+            ++stats_.shadowCasters;
+        }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -540,7 +588,7 @@ void GlRenderer::draw(Runtime& runtime) {
     const bool shadows = light && light->shadows && shadowQuality_ != ShadowQuality::Off;
     const bool soft = shadows && light->softShadows && shadowQuality_ == ShadowQuality::Soft;
     shadowBits_ = shadows ? (Shadowed | (soft ? SoftShadows : 0u)) : 0u;
-    gather(runtime, *camera);
+    gather(runtime, *camera, frame, aspect);
 
     if (light) {
         frame.lightDir = light->direction();

@@ -13,6 +13,7 @@
 #include "platform/core/runtime.h"
 #include "platform/render/gl_textures.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/readability.h"
 
 namespace engine {
 
@@ -62,6 +63,7 @@ class GlRenderer final : public FrameStage {
         std::uint16_t subMesh;
         MeshKind mesh;
         unsigned variant;
+        bool seeThrough;  // an opaque renderer faded for now: still casts its shadow
     };
     struct MeshRange {
         int baseVertex = 0;
@@ -69,7 +71,7 @@ class GlRenderer final : public FrameStage {
     };
     struct Frame;  // per-frame values shared by the passes
 
-    void gather(Runtime& runtime, const Camera& camera);
+    void gather(Runtime& runtime, const Camera& camera, const Frame& frame, float aspect);
     void renderShadowMap(const Light& light, const Camera& camera, Frame& frame);
     void drawItems(const std::vector<DrawItem>& items, const Frame& frame, bool transparent);
     void drawSky(const Frame& frame);
@@ -125,6 +127,7 @@ class GlRenderer final : public FrameStage {
     int blobMvp_ = -1, blobOpacity_ = -1;
 
     std::vector<DrawItem> opaque_, transparent_;
+    std::vector<ScreenRect> keepVisible_;  // where this frame's keepVisible renderers are
     Stats stats_;
 };
 

@@ -14,6 +14,9 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
     t.field("receiveShadow", &MeshRenderer::receiveShadow);
     t.field("billboard", &MeshRenderer::billboard);
     t.field("sortingOrder", &MeshRenderer::sortingOrder);
+    t.field("minScreenSize", &MeshRenderer::minScreenSize);
+    t.field("keepVisible", &MeshRenderer::keepVisible);
+    t.field("seeThroughOpacity", &MeshRenderer::seeThroughOpacity);
 }
 
 void MeshRenderer::onCreate() { RenderWorld::of(runtime()).add(*this); }

@@ -32,6 +32,17 @@ class MeshRenderer final : public Component {
     bool billboard = false;
     // Among transparent renderers at the same distance, higher draws later (on top).
     int sortingOrder = 0;
+    // Pixels; 0 is off. Drawn at least this wide on screen, however far or small the window: a
+    // small fast thing (the ball) stays readable. Drawing only; bounds and physics keep the size.
+    float minScreenSize = 0.0f;
+    // Renderers with a seeThroughOpacity below 1 turn see-through while they cover this one.
+    bool keepVisible = false;
+    // Below 1: the opacity this renderer fades to while it lies in front of a keepVisible one on
+    // screen (a paddle over the ball at contact). 1 keeps it as its material says.
+    float seeThroughOpacity = 1.0f;
+
+    // The renderer's own bookkeeping, not scene data: how far the see-through fade has gone (0..1).
+    float seeThroughAmount = 0.0f;
 
     static void reflect(TypeBuilder<MeshRenderer>& t);
 

@@ -262,3 +262,55 @@ TEST_F(WindowFixture, ScreenshotsNeedADrawnFrameAndAWritablePlace) {
     // The runtime knows the drawable size, which is what cameras and the UI map points with.
     EXPECT_EQ(rt.screenSize(), window.drawableSize());
 }
+
+// A paddle between the camera and the ball fades while it covers the ball, and turns solid again
+// once the ball has left; a small far ball is drawn no smaller than its least size.
+TEST_F(WindowFixture, APaddleOverTheBallTurnsSeeThroughAndAFarBallKeepsItsLeastSize) {
+    auto unlit = [](MeshRenderer& r) {
+        r.material->unlit = true;
+        r.castShadow = false;
+        return &r;
+    };
+    const Vec3 eye = camera->transform().position();
+    const Vec3 ballAt{-1.3f, 1.3f, 0.5f};
+    MeshRenderer* ball =
+        unlit(add("Ball", MeshKind::Sphere, ballAt, Vec3{0.3f}, Color{1, 0, 0, 1}));
+    ball->keepVisible = true;
+    MeshRenderer* paddle = unlit(
+        add("Paddle", MeshKind::Box, eye + (ballAt - eye) * 0.5f, Vec3{0.4f}, Color{1, 1, 1, 1}));
+    const Vec2 ballPixel = screen(ballAt);
+
+    // Not asked to: the paddle hides the ball.
+    const Vec3 hidden = capture().at(ballPixel);
+    EXPECT_GT(std::min({hidden.r, hidden.g, hidden.b}), 240.0f) << describe(hidden);
+
+    paddle->seeThroughOpacity = 0.4f;
+    const Vec3 through = capture(10).at(ballPixel);
+    EXPECT_GT(through.r, through.g + 60.0f) << "the ball shows through: " << describe(through);
+    EXPECT_GT(through.g, 50.0f) << "the paddle is still there: " << describe(through);
+
+    // The ball moves away: the paddle is solid again where the ball was.
+    ball->transform().setPosition({1.0f, 1.3f, 0.5f});
+    const Vec3 solid = capture(10).at(ballPixel);
+    EXPECT_GT(std::min({solid.r, solid.g, solid.b}), 240.0f) << describe(solid);
+    ball->object().setActive(false);
+
+    // A 2 cm ball 10 m away is under 2 pixels; with a least size of 12 it is drawn 12 across.
+    const Vec3 farAt{0.8f, 1.6f, 6.0f};
+    MeshRenderer* small =
+        unlit(add("FarBall", MeshKind::Sphere, farAt, Vec3{0.02f}, Color{1, 0, 0, 1}));
+    auto redAcross = [&](const Image& img) {
+        const Vec2 c = screen(farAt);
+        int count = 0;
+        for (int dx = -30; dx <= 30; ++dx) {
+            const Vec3 p = img.at({c.x + static_cast<float>(dx), c.y});
+            if (p.r > p.g + 80.0f && p.r > p.b + 80.0f) ++count;
+        }
+        return count;
+    };
+    EXPECT_LE(redAcross(capture()), 3);
+    small->minScreenSize = 12.0f;
+    const int across = redAcross(capture());
+    EXPECT_GE(across, 10);
+    EXPECT_LE(across, 14);
+}
