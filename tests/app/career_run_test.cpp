@@ -216,6 +216,31 @@ quit
 )"),
               0)
         << err;
+    // In the match the back key always asks whether to leave, over the pause panel too; 否 goes
+    // back to the running match.
+    EXPECT_EQ(play("match.txt", std::string("frames 1\n") + kSetUp + R"(
+key tap Escape
+frames 2
+expect active ExitCanvas/GameExit
+expect timescale 0
+click ExitCanvas/GameExit/Card/NoButton
+frames 1
+expect inactive ExitCanvas/GameExit
+expect inactive MatchPanels/Instruction_Panel
+expect timescale 1
+click Canvas/PauseButton
+frames 1
+key tap Escape
+frames 2
+expect active ExitCanvas/GameExit
+click ExitCanvas/GameExit/Card/NoButton
+frames 1
+expect inactive MatchPanels/PausePanel
+expect timescale 1
+quit
+)"),
+              0)
+        << err;
     EXPECT_EQ(
         play("rally.txt", "frames 5\nkey tap Escape\nwait-until scene MainMenu timeout 2\nquit\n",
              "--scene RozedOzarav"),
