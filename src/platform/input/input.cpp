@@ -81,7 +81,9 @@ void Input::feed(const InputEvent& event) {
 }
 
 void Input::takeSnapshot() {
-    held_ = liveHeld_;
+    // A key that went down counts as held for this frame even when it is already up again: a
+    // quick tap (down and up between two frames) must still reach code that tests "held".
+    held_ = liveHeld_ | wentDown_;
     down_ = wentDown_;
     up_ = wentUp_;
     wentDown_.reset();

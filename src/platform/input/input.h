@@ -36,7 +36,8 @@ class Input {
     Input();
 
     // ---- this frame's snapshot (what components read)
-    // Held at the end of the events that made this snapshot.
+    // Held at the end of the events that made this snapshot, or went down among them (a tap
+    // shorter than a frame is held for that one frame).
     bool getKey(Key key) const { return held_[index(key)]; }
     // Went down (up) at least once since the previous snapshot.
     bool getKeyDown(Key key) const { return down_[index(key)]; }
