@@ -101,3 +101,11 @@ frames 2
 pointer move 560 140
 frames 12
 pointer move 562 158" --level 2
+# The two players' figures mid-rally, each behind its own end with its hand on its paddle; the
+# player's figure is caught in its forehand (key A).
+shot figures "frames 2
+$setup
+autoplay on
+seconds 9
+key tap A
+frames 5" --level 2

@@ -43,7 +43,10 @@ void AutoplaySwitch::beginFrame(engine::Runtime&) {
 void AutoplaySwitch::apply(engine::Runtime& rt) const {
     for (const auto& o : rt.objects())
         for (const auto& c : o->components())
-            if (auto* a = dynamic_cast<AutoplayPlayer*>(c.get())) a->setEnabled(on);
+            if (auto* a = dynamic_cast<AutoplayPlayer*>(c.get())) {
+                a->still = still;
+                a->setEnabled(on);
+            }
 }
 
 }  // namespace app

@@ -33,8 +33,12 @@ std::string usage() {
            "  --data-dir DIR      keep saves in DIR instead of the user's data folder\n"
            "  --seed N            seed of the game's random draws (default 1)\n"
            "  --size WxH          window size in pixels (default 1280x720)\n"
-           "  --autoplay          the computer plays the player's paddle too (starts in the "
-           "match)\n"
+           "  --autoplay [still]  the computer plays the player's paddle too (starts in the "
+           "match);\n"
+           "                      still: it only serves and leaves the paddle parked at home\n"
+           "  --pro               pro mode: the computer reads and places the ball, a still "
+           "paddle\n"
+           "                      only blocks (else the difficulty panel's saved switch)\n"
            "  --matches N         play N matches (with --autoplay), each level's outcome shown, "
            "then a retry\n"
            "  --difficulty D      the computer's difficulty: 0, 1 or 2 (default 0)\n"
@@ -179,16 +183,29 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             a = a.substr(0, eq);
             hasInlineValue = true;
         }
-        if (a == "--headless" || a == "--help" || a == "-h" || a == "--autoplay" ||
-            a == "--verbose") {
+        if (a == "--autoplay") {
+            // One optional word; no option starts without "--", so "still" cannot be misread.
+            if (!hasInlineValue && i + 1 < args.size() && args[i + 1] == "still") {
+                value = args[++i];
+                hasInlineValue = true;
+            }
+            if (hasInlineValue && value != "still") {
+                r.error = "--autoplay takes no value or still, not \"" + value + "\"";
+                return r;
+            }
+            o.autoplay = true;
+            o.stillPlayer = hasInlineValue;
+            continue;
+        }
+        if (a == "--headless" || a == "--help" || a == "-h" || a == "--verbose" || a == "--pro") {
             if (hasInlineValue) {
                 r.error = a + " takes no value";
                 return r;
             }
-            (a == "--headless"   ? o.headless
-             : a == "--autoplay" ? o.autoplay
-             : a == "--verbose"  ? o.verbose
-                                 : o.help) = true;
+            (a == "--headless"  ? o.headless
+             : a == "--verbose" ? o.verbose
+             : a == "--pro"     ? o.pro
+                                : o.help) = true;
             continue;
         }
         auto it = valued.find(a);

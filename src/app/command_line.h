@@ -19,6 +19,8 @@ struct Options {
     int width = 1280;
     int height = 720;
     bool autoplay = false;       // the computer plays the player's paddle too
+    bool stillPlayer = false;    // --autoplay still: it only serves, the paddle stays parked
+    bool pro = false;            // pro mode for this run, whatever the saved switch says
     std::optional<int> matches;  // play this many matches headless and report
     int difficulty = 0;
     std::string report;                  // JSON report of the matches

@@ -23,6 +23,7 @@
 #include "match/game_manager.h"
 #include "match/register.h"
 #include "menu/preferences.h"
+#include "menu/settings.h"
 #include "menu/store_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
@@ -153,8 +154,14 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     auto& store = rt.setService(std::make_shared<engine::KeyValueStore>(dataDir));
     // The saved preferences are the store's one user; they let go of it before the runtime ends.
     Preferences::attach(&store);
+    // The game's own options live in a second file beside the preferences.
+    engine::KeyValueStore settingsStore(dataDir, "settings.json");
+    Settings::attach(&settingsStore);
     struct Detach {
-        ~Detach() { Preferences::attach(nullptr); }
+        ~Detach() {
+            Settings::attach(nullptr);
+            Preferences::attach(nullptr);
+        }
     } detachPreferences;
     engine::PhysicsWorld::install(rt);
     engine::AudioSystem::install(rt, headless ? nullptr : engine::openDeviceAudio());
@@ -183,15 +190,18 @@ int run(const Options& options, std::chrono::steady_clock::time_point launch) {
         }
     }
     GameManager::Instance().Dificullity = options.difficulty;
+    GameManager::Instance().pro = options.pro || Settings::Instance().pro();
     if (options.level) GameManager::Instance().CurrentLevel = *options.level;
 
     auto& autoplaySwitch = rt.setService(std::make_shared<AutoplaySwitch>());
     autoplaySwitch.on = options.autoplay;
+    autoplaySwitch.still = options.stillPlayer;
     rt.addStage(&autoplaySwitch);
     std::unique_ptr<MatchHarness> harness;
     if (options.matches) {
         harness =
             std::make_unique<MatchHarness>(*options.matches, options.difficulty, options.seed);
+        harness->setPlay(GameManager::Instance().pro, options.stillPlayer);
         rt.addStage(harness.get());
     }
 

@@ -32,10 +32,32 @@ class BallObserver : public engine::Component {
 namespace app {
 namespace {
 void BallObserver::onCollisionBegin(const engine::Collision& c) {
-    if (harness && c.object) harness->contact(*c.object);
+    if (harness && c.object) harness->contact(*c.object, runtime().time().time);
 }
 
 nlohmann::json tally(const ShotTally& t) { return {{"total", t.total}, {"in", t.in}}; }
+nlohmann::json spread(const Spread& s) { return {{"sd", s.sd}, {"p5", s.p5}, {"p95", s.p95}}; }
+
+Spread spreadOf(std::vector<double> values) {
+    Spread s;
+    if (values.empty()) return s;
+    double mean = 0.0;
+    for (double v : values) mean += v;
+    mean /= static_cast<double>(values.size());
+    double square = 0.0;
+    for (double v : values) square += (v - mean) * (v - mean);
+    s.sd = std::sqrt(square / static_cast<double>(values.size()));
+    std::sort(values.begin(), values.end());
+    // Nearest rank.
+    const auto at = [&](double q) {
+        const auto rank =
+            static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size())));
+        return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+    };
+    s.p5 = at(0.05);
+    s.p95 = at(0.95);
+    return s;
+}
 
 // A ball that moves less than this in a frame lies still.
 constexpr float kStillMetres = 0.0005f;
@@ -58,6 +80,8 @@ std::string MatchReport::toJson() const {
         {"matches", matches},
         {"difficulty", difficulty},
         {"seed", seed},
+        {"pro", pro},
+        {"player", stillPlayer ? "still" : "autoplay"},
         {"player_wins", playerWins},
         {"computer_wins", computerWins},
         {"unfinished", unfinished},
@@ -69,6 +93,9 @@ std::string MatchReport::toJson() const {
         {"net_faults", netFaults},
         {"rally_strokes_mean", rallyStrokesMean},
         {"rally_strokes_max", rallyStrokesMax},
+        {"longest_rally_seconds", longestRallySeconds},
+        {"computer_landings",
+         {{"count", computerLandings}, {"x", spread(landingX)}, {"z", spread(landingZ)}}},
         {"game_seconds", gameSeconds},
         {"wall_seconds", wallSeconds},
         {"levels",
@@ -81,18 +108,21 @@ std::string MatchReport::toJson() const {
 
 std::string MatchReport::summary() const {
     auto pct = [](const ShotTally& t) { return t.total ? 100.0 * t.in / t.total : 0.0; };
-    char line[512];
+    char line[768];
     std::snprintf(line, sizeof line,
-                  "matches %d (difficulty %d, seed %llu): player %d, computer %d, unfinished %d; "
-                  "points %d-%d; rallies %d (stuck %d), strokes/rally %.2f (max %d); serves in "
-                  "%.1f%%/%.1f%%; "
-                  "strokes in %.1f%%/%.1f%%; net faults %d; levels %d won, %d lost, %d open; "
-                  "coins %d, unlocked %d; %.0f s of play in %.2f s",
-                  matches, difficulty, static_cast<unsigned long long>(seed), playerWins,
-                  computerWins, unfinished, playerPoints, computerPoints, rallies, stuckRallies,
-                  rallyStrokesMean, rallyStrokesMax, pct(playerServes), pct(computerServes),
-                  pct(playerStrokes), pct(computerStrokes), netFaults, levelsComplete, levelsFailed,
-                  levelsUndecided, coins, unlockedLevel, gameSeconds, wallSeconds);
+                  "matches %d (difficulty %d%s%s, seed %llu): player %d, computer %d, unfinished "
+                  "%d; points %d-%d; rallies %d (stuck %d), strokes/rally %.2f (max %d), longest "
+                  "%.1f s; serves in %.1f%%/%.1f%%; strokes in %.1f%%/%.1f%%; net faults %d; "
+                  "computer's returns land across sd %.2f (%.2f to %.2f), along sd %.2f (%.2f to "
+                  "%.2f); levels %d won, %d lost, %d open; coins %d, unlocked %d; %.0f s of play "
+                  "in %.2f s",
+                  matches, difficulty, pro ? ", pro" : "", stillPlayer ? ", still player" : "",
+                  static_cast<unsigned long long>(seed), playerWins, computerWins, unfinished,
+                  playerPoints, computerPoints, rallies, stuckRallies, rallyStrokesMean,
+                  rallyStrokesMax, longestRallySeconds, pct(playerServes), pct(computerServes),
+                  pct(playerStrokes), pct(computerStrokes), netFaults, landingX.sd, landingX.p5,
+                  landingX.p95, landingZ.sd, landingZ.p5, landingZ.p95, levelsComplete,
+                  levelsFailed, levelsUndecided, coins, unlockedLevel, gameSeconds, wallSeconds);
     return line;
 }
 
@@ -105,6 +135,11 @@ MatchHarness::MatchHarness(int matches, int difficulty, std::uint64_t seed, floa
       started_(std::chrono::steady_clock::now()) {
     report_.difficulty = difficulty;
     report_.seed = seed;
+}
+
+void MatchHarness::setPlay(bool pro, bool stillPlayer) {
+    report_.pro = pro;
+    report_.stillPlayer = stillPlayer;
 }
 
 void MatchHarness::sceneLoaded(engine::Runtime& rt) {
@@ -140,16 +175,17 @@ void MatchHarness::fail(engine::Runtime& rt, const std::string& why) {
     rt.quit(1, "--matches: " + why);
 }
 
-void MatchHarness::newShot(Side side, bool serve) {
+void MatchHarness::newShot(Side side, bool serve, double now) {
     if (shot_.active) resolveShot(false);  // hit again before it landed anywhere that counts
     shot_ = {true, side, serve, false};
     ShotTally& t = serve ? (side == Side::Player ? report_.playerServes : report_.computerServes)
                          : (side == Side::Player ? report_.playerStrokes : report_.computerStrokes);
     t.total += 1;
     if (serve) {
-        if (rallyOpen_) endRally();
+        if (rallyOpen_) endRally(now);
         rallyOpen_ = true;
         rallyStrokes_ = 0;
+        rallyServed_ = now;
         report_.rallies += 1;
     } else {
         rallyStrokes_ += 1;
@@ -168,20 +204,22 @@ void MatchHarness::resolveShot(bool in) {
     shot_.active = false;
 }
 
-void MatchHarness::syncShots() {
+void MatchHarness::syncShots(double now) {
     if (human_) {
-        while (seenHumanServes_ < human_->serves()) ++seenHumanServes_, newShot(Side::Player, true);
+        while (seenHumanServes_ < human_->serves())
+            ++seenHumanServes_, newShot(Side::Player, true, now);
         while (seenHumanStrokes_ < human_->strokes())
-            ++seenHumanStrokes_, newShot(Side::Player, false);
+            ++seenHumanStrokes_, newShot(Side::Player, false, now);
     }
     if (ai_) {
-        while (seenAiServes_ < ai_->serves()) ++seenAiServes_, newShot(Side::Computer, true);
-        while (seenAiStrokes_ < ai_->strokes()) ++seenAiStrokes_, newShot(Side::Computer, false);
+        while (seenAiServes_ < ai_->serves()) ++seenAiServes_, newShot(Side::Computer, true, now);
+        while (seenAiStrokes_ < ai_->strokes())
+            ++seenAiStrokes_, newShot(Side::Computer, false, now);
     }
 }
 
-void MatchHarness::contact(const engine::SceneObject& other) {
-    syncShots();
+void MatchHarness::contact(const engine::SceneObject& other, double now) {
+    syncShots(now);
     if (trace_ && ball_) {
         const auto p = ball_->transform().position();
         std::fprintf(stderr,
@@ -199,19 +237,25 @@ void MatchHarness::contact(const engine::SceneObject& other) {
         shot_.ownBounceSeen = true;
         return;
     }
+    if (!shot_.serve && shot_.side == Side::Computer && user && ball_) {
+        const engine::Vec3 at = ball_->transform().position();
+        landingsX_.push_back(at.x);
+        landingsZ_.push_back(at.z);
+    }
     resolveShot(opponent);
 }
 
-void MatchHarness::endRally() {
+void MatchHarness::endRally(double now) {
     resolveShot(false);
     if (!rallyOpen_) return;
     rallyOpen_ = false;
+    report_.longestRallySeconds = std::max(report_.longestRallySeconds, now - rallyServed_);
     strokesInRallies_ += rallyStrokes_;
     report_.rallyStrokesMax = std::max(report_.rallyStrokesMax, rallyStrokes_);
 }
 
 void MatchHarness::matchDecided(engine::Runtime& rt) {
-    endRally();
+    endRally(rt.time().time);
     report_.matches += 1;
     if (human_) report_.playerPoints += human_->points;
     if (ai_) report_.computerPoints += ai_->points;
@@ -271,7 +315,7 @@ void MatchHarness::stuck(engine::Runtime& rt, const char* why) {
     restingFor_ = 0.0;
     ball_->Reset();
     seenResets_ = ball_->resets();
-    endRally();
+    endRally(rt.time().time);
 }
 
 void MatchHarness::draw(engine::Runtime& rt) {
@@ -300,7 +344,7 @@ void MatchHarness::draw(engine::Runtime& rt) {
         return;
     }
     report_.gameSeconds += rt.time().deltaTime;
-    syncShots();
+    syncShots(rt.time().time);
     if (trace_ && rt.time().frameCount % 6 == 0) {
         const auto b = ball_->transform().position();
         const auto a = ai_ ? ai_->transform().position() : engine::Vec3(0.0f);
@@ -317,7 +361,7 @@ void MatchHarness::draw(engine::Runtime& rt) {
     }
     if (ball_->resets() > seenResets_) {
         seenResets_ = ball_->resets();
-        endRally();
+        endRally(rt.time().time);
         rallyStart_ = rt.time().time;
         restingFor_ = 0.0;
     }
@@ -337,6 +381,9 @@ MatchReport MatchHarness::finish(engine::Runtime&) {
     r.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     r.matches = target_;
+    r.computerLandings = static_cast<int>(landingsX_.size());
+    r.landingX = spreadOf(landingsX_);
+    r.landingZ = spreadOf(landingsZ_);
     r.coins = Preferences::Instance().Coins();
     r.unlockedLevel = Preferences::Instance().Level();
     return r;

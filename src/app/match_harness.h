@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/runtime.h"
 
@@ -24,10 +25,19 @@ struct ShotTally {
     int in = 0;
 };
 
+// How a set of values spreads: standard deviation and the 5 % and 95 % points.
+struct Spread {
+    double sd = 0.0;
+    double p5 = 0.0;
+    double p95 = 0.0;
+};
+
 struct MatchReport {
     int matches = 0;
     int difficulty = 0;
     std::uint64_t seed = 0;
+    bool pro = false;
+    bool stillPlayer = false;  // the autoplay player only served
     int playerWins = 0;
     int computerWins = 0;
     int unfinished = 0;
@@ -39,6 +49,12 @@ struct MatchReport {
     int netFaults = 0;
     double rallyStrokesMean = 0.0;
     int rallyStrokesMax = 0;
+    // From a rally's serve to its end (its point, a reset or a stuck rally being ended).
+    double longestRallySeconds = 0.0;
+    // Where the computer's returns first came down on the player's half (x across the table, z
+    // along it): how many, and their spread.
+    int computerLandings = 0;
+    Spread landingX, landingZ;
     double gameSeconds = 0.0;
     double wallSeconds = 0.0;
     // How the level around each match ended: its outcome panel (complete includes the final one),
@@ -64,10 +80,13 @@ class MatchHarness : public engine::FrameStage {
     MatchHarness(int matches, int difficulty, std::uint64_t seed, float stuckSeconds = 30.0f,
                  float restSeconds = 5.0f);
 
+    // What the report says of the play: pro mode, and whether the player stood still.
+    void setPlay(bool pro, bool stillPlayer);
+
     void sceneLoaded(engine::Runtime& runtime) override;
     void draw(engine::Runtime& runtime) override;  // runs after every frame, window or not
-    // Called by the ball's observer for every collision begin of the ball.
-    void contact(const engine::SceneObject& other);
+    // Called by the ball's observer for every collision begin of the ball, at game time `now`.
+    void contact(const engine::SceneObject& other, double now);
 
     bool done() const { return done_; }
     // Counts what is still under way as unfinished and fills the timing figures.
@@ -81,10 +100,10 @@ class MatchHarness : public engine::FrameStage {
         bool serve = false;
         bool ownBounceSeen = false;
     };
-    void syncShots();
-    void newShot(Side side, bool serve);
+    void syncShots(double now);
+    void newShot(Side side, bool serve, double now);
     void resolveShot(bool in);
-    void endRally();
+    void endRally(double now);
     void matchDecided(engine::Runtime& runtime);
     void stuck(engine::Runtime& runtime, const char* why);
     // Ends the run: nothing more can be played.
@@ -118,7 +137,9 @@ class MatchHarness : public engine::FrameStage {
     Shot shot_;
     bool rallyOpen_ = false;
     int rallyStrokes_ = 0;
+    double rallyServed_ = 0.0;  // game time of the serve of the rally under way
     long long strokesInRallies_ = 0;
+    std::vector<double> landingsX_, landingsZ_;
     double rallyStart_ = 0.0;
     double restingFor_ = 0.0;  // game time the ball has lain still since its last serve or reset
     int restServes_ = 0;       // serves counted when that rest began

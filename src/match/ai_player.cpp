@@ -1,9 +1,11 @@
 #include "match/ai_player.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "match/game_controller.h"
 #include "match/game_manager.h"
+#include "match/human_player.h"
 #include "match/ping_pong_ball.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
@@ -20,6 +22,7 @@ void AI_Player::onStart() {
     firstPostion = transform().position();
     move = false;
     SetDifficulity();
+    proStart();
 }
 
 void AI_Player::SetDifficulity() {
@@ -49,12 +52,15 @@ void AI_Player::onUpdate() {
     // Only a real change moves the paddle's body (and wakes the physics for it).
     if (std::abs(std::remainder(e.z - roll, 360.0f)) > 1e-3f)
         transform().setEulerAngles({e.x, e.y, roll});
-    if (move && p.y >= kFloor && p.x > -kReach && p.x < kReach && ball) {
+    if (pro && move && proTrack()) {
+        // moved toward where it reads the ball will come
+    } else if (move && p.y >= kFloor && p.x > -kReach && p.x < kReach && ball) {
         const Vec3 b = ball->transform().position();
         const float h = b.z >= 0.0f ? b.y + 0.2f : p.y;
         p = engine::lerp(p, Vec3(b.x, h, p.z), runtime().time().deltaTime * batSpeed);
         transform().setPosition(p);
     }
+    if (!move) turnSeen_ = false;
     p = transform().position();
     if (p.y < kFloor) transform().setPosition({p.x, kFloor, p.z});
 }
@@ -68,10 +74,13 @@ void AI_Player::onCollisionBegin(const engine::Collision& collision) {
         ballScript->groundCount = 0;
     }
     const Vec3 p = transform().position();
-    if (p.x < -kEdge || p.x > kEdge)
-        hitDirection *= -0.5f;
-    else if (runtime().random().range(1, 3) == 1)
-        hitDirection = -hitDirection;
+    // Pro mode places its returns by its own rule and has no use for the handed-over direction.
+    if (!pro) {
+        if (p.x < -kEdge || p.x > kEdge)
+            hitDirection *= -0.5f;
+        else if (runtime().random().range(1, 3) == 1)
+            hitDirection = -hitDirection;
+    }
     if (ballScript) ballScript->batStatus = "abat";
     speed = 15.0f;
     auto* rb = ballObject.getComponent<engine::RigidBody>();
@@ -83,6 +92,12 @@ void AI_Player::onCollisionBegin(const engine::Collision& collision) {
                                                    : collision.contacts.front().point;
         ballObject.transform().setPosition(at - Vec3(0.0f, 0.0f, 0.1f));
         rb->setKinematic(false);
+    }
+    if (pro) {
+        if (rb) proReturn(*rb);
+        move = false;
+        ++strokes_;
+        return;
     }
     if (pro_mode) hitDirection = p.x;
     float f;
@@ -127,6 +142,7 @@ void AI_Player::Reset() {
     if (auto* rb = object().getComponent<engine::RigidBody>()) rb->setKinematic(false);
     firstServe = true;
     move = false;
+    turnSeen_ = false;
     // A serve start still pending belongs to the rally just ended; left to fire, it would hand
     // the turn to this paddle in the middle of the next one.
     cancelInvoke("StartMove");
@@ -135,6 +151,86 @@ void AI_Player::Reset() {
 void AI_Player::AIServe() { invoke("StartMove", 2.0f); }
 void AI_Player::StartMove() { move = true; }
 void AI_Player::HitDirection(float x) { hitDirection = x; }
+
+// ---- pro mode
+
+const AI_Player::ProSkill& AI_Player::proSkill(int difficulty) {
+    // reaction, top speed, read error, pace, how wide, how deep, aim error
+    static const ProSkill kSkills[] = {
+        {0.30f, 2.6f, 0.70f, 7.0f, 9.0f, 1.30f, 1.0f, 2.8f, 0.30f},
+        {0.22f, 3.4f, 0.50f, 8.0f, 11.0f, 1.55f, 0.7f, 3.1f, 0.22f},
+        {0.15f, 4.4f, 0.35f, 9.0f, 13.0f, 1.70f, 0.5f, 3.2f, 0.16f},
+    };
+    return kSkills[std::clamp(difficulty, 0, 2)];
+}
+
+engine::RigidBody* AI_Player::ballBody() const {
+    return ball ? ball->getComponent<engine::RigidBody>() : nullptr;
+}
+
+void AI_Player::proStart() {
+    pro = GameManager::Instance().pro;
+    if (!pro) return;
+    proLevel_ = GameManager::Instance().Dificullity;
+    table_ = pro_play::readTable(runtime(), ball.get());
+}
+
+bool AI_Player::proTrack() {
+    engine::RigidBody* rb = ballBody();
+    // A ball waiting at its serve spot is served the classic way, by easing into it.
+    if (!rb || !rb->useGravity()) return false;
+    const ProSkill& s = proSkill(proLevel_);
+    const float dt = runtime().time().deltaTime;
+    if (!turnSeen_) {
+        // A fresh ball: the first read of it is off by up to the read error, which the paddle
+        // corrects as the ball comes closer.
+        turnSeen_ = true;
+        turnTime_ = 0.0f;
+        engine::Random& random = runtime().random();
+        readError_ = Vec3(random.range(-1.0f, 1.0f), random.range(-0.5f, 0.5f), 0.0f) * s.readError;
+    }
+    turnTime_ += dt;
+    if (turnTime_ < s.reaction) return true;
+    const Vec3 p = transform().position();
+    Vec3 meet;
+    float seconds = 0.0f;
+    // The ball's centre meets the paddle's face a tenth short of the paddle's own plane.
+    if (!pro_play::crossing(table_, ball->transform().position(), rb->velocity(), p.z - 0.1f, meet,
+                            seconds))
+        return true;
+    const Vec3 target = meet + readError_ * std::clamp(seconds / 0.6f, 0.0f, 1.0f);
+    Vec3 to{std::clamp(target.x, -kReach + 0.05f, kReach - 0.05f) - p.x,
+            std::max(target.y, kFloor) - p.y, 0.0f};
+    const float gap = std::sqrt(to.x * to.x + to.y * to.y);
+    const float step = s.topSpeed * dt;
+    if (gap > step) to *= step / gap;
+    transform().setPosition(p + to);
+    return true;
+}
+
+void AI_Player::proReturn(engine::RigidBody& rb) {
+    const ProSkill& s = proSkill(proLevel_);
+    engine::Random& random = runtime().random();
+    // Away from the player's paddle: to the other side of the table from it, a side at random
+    // when it stands in the middle.
+    float playerX = 0.0f;
+    if (const auto* script = rb.object().getComponent<PingPong_Ball>())
+        if (script->userBatScript) playerX = script->userBatScript->transform().position().x;
+    float side = playerX > 0.2f ? -1.0f : playerX < -0.2f ? 1.0f : 0.0f;
+    if (side == 0.0f) side = random.range(0, 2) == 0 ? -1.0f : 1.0f;
+    // Its marks stay inside the table (a narrower one than ours included); the aim error may
+    // still take a return out.
+    const float wide = std::min(s.wide, table_.halfWidth - 0.2f);
+    const float deep = std::min(s.deepMax, -table_.nearEnd - 0.2f);
+    const float x =
+        side * random.range(std::min(0.35f, wide), wide) + random.range(-1.0f, 1.0f) * s.aimError;
+    const float z =
+        -random.range(std::min(s.deepMin, deep), deep) + random.range(-1.0f, 1.0f) * s.aimError;
+    const float pace = random.range(s.paceMin, s.paceMax);
+    const Vec3 launch = pro_play::launchToLand(table_, rb.object().transform().position(), x, z,
+                                               pace, PingPong_Ball::kCeiling - 0.1f);
+    rb.addForce(launch * rb.mass(), ForceMode::Impulse);
+}
 
 void AI_Player::reflect(engine::TypeBuilder<AI_Player>& t) {
     t.field("pro_mode", &AI_Player::pro_mode);

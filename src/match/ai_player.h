@@ -3,10 +3,14 @@
 // Its class owns the turn flag `move` that both paddles share.
 #pragma once
 
+#include "match/pro_play.h"
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
 #include "platform/ui/text.h"
 
+namespace engine {
+class RigidBody;
+}
 class GameController;
 
 class AI_Player : public engine::Component {
@@ -23,6 +27,11 @@ class AI_Player : public engine::Component {
     int points = 0;
     engine::Ref<engine::Text> show_points;
     bool firstServe = false;
+    // Pro mode (GameManager::pro, read at start): the paddle moves at a top speed toward where it
+    // reads the ball will reach it, after a reaction time, and places each return away from the
+    // player's paddle with a pace and depth of its own. `pro_mode` above is the hard difficulty's
+    // aiming rule and has no part in it.
+    bool pro = false;
 
     static constexpr float kFloor = 1.4f;
     static constexpr float kReach = 4.0f;
@@ -44,9 +53,33 @@ class AI_Player : public engine::Component {
     int strokes() const { return strokes_; }
     int serves() const { return serves_; }
 
+    // What the computer is able to do in pro mode, by difficulty.
+    struct ProSkill {
+        float reaction;          // seconds from the player's stroke before the paddle moves
+        float topSpeed;          // world units per second the paddle moves, sideways and up
+        float readError;         // how far off (world units) its first read of the ball may be
+        float paceMin, paceMax;  // speed along the table of its returns, units per second
+        float wide;              // how far from the middle line its returns land, at most
+        float deepMin, deepMax;  // how far from the net they land
+        float aimError;          // how far off its mark a return may land, at most
+    };
+    static const ProSkill& proSkill(int difficulty);
+
     static void reflect(engine::TypeBuilder<AI_Player>& t);
 
   private:
+    void proStart();
+    // Pro-mode movement; false when the ball is not in play (it rests at a serve spot), which
+    // leaves the classic approach to serve.
+    bool proTrack();
+    void proReturn(engine::RigidBody& rb);
+    engine::RigidBody* ballBody() const;
+
     int strokes_ = 0;
     int serves_ = 0;
+    pro_play::Table table_;
+    int proLevel_ = 0;       // the difficulty at start, for proSkill()
+    bool turnSeen_ = false;  // pro: this turn's ball has been read once
+    float turnTime_ = 0.0f;  // pro: seconds since the turn began
+    engine::Vec3 readError_{0.0f};
 };

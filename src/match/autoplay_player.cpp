@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "match/game_manager.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 
@@ -12,6 +13,8 @@ void AutoplayPlayer::onStart() {
     skill = std::clamp(skill, 0.0f, 1.0f);
     if (reactionDelay < 0.0f) reactionDelay = 0.28f - 0.18f * skill;
     if (topSpeed < 0.0f) topSpeed = 3.5f + 5.5f * skill;
+    if (push < 0.0f) push = GameManager::Instance().pro ? 2.5f : 0.0f;
+    if (paddle) home_ = paddle->transform().position();
 }
 
 AutoplayPlayer::Seen AutoplayPlayer::recall(double delay) const {
@@ -83,6 +86,8 @@ void AutoplayPlayer::followThrough(Vec3 target, float when) {
     const float lead = std::clamp(when, -0.1f, kSweep);
     const float saved = topSpeed;
     if (when <= kSweep) topSpeed = std::max(topSpeed, std::abs(sweepSpeed) * 1.2f);
+    // A push comes from behind the meeting point and carries on through it.
+    if (push > 0.0f) target.z -= push * lead;
     moveToward({target.x - sweepSpeed * lead, target.y, target.z});
     topSpeed = saved;
 }
@@ -119,6 +124,11 @@ void AutoplayPlayer::onUpdate() {
         return;
     }
     restingSince_ = -1.0;
+    if (still) {
+        tracking_ = false;
+        moveToward({home_.x, paddleY, home_.z});
+        return;
+    }
 
     Vec3 target;
     float when = 0.0f;
@@ -188,4 +198,6 @@ void AutoplayPlayer::reflect(engine::TypeBuilder<AutoplayPlayer>& t) {
     t.field("bounce", &AutoplayPlayer::bounce);
     t.field("ballRadius", &AutoplayPlayer::ballRadius);
     t.field("serveDelay", &AutoplayPlayer::serveDelay);
+    t.field("push", &AutoplayPlayer::push);
+    t.field("still", &AutoplayPlayer::still);
 }

@@ -36,6 +36,12 @@ class AutoplayPlayer : public engine::Component {
     float ballRadius = 0.05f;
     // Seconds it waits with the ball resting before serving.
     float serveDelay = 0.6f;
+    // World units per second it drives the paddle on through the ball at contact; < 0: as the
+    // match needs (pro mode wants a moving paddle, the classic stroke does not).
+    float push = -1.0f;
+    // The still player: it serves, and otherwise leaves the paddle parked where it started, to
+    // show what doing nothing earns.
+    bool still = false;
 
     void onStart() override;
     void onUpdate() override;
@@ -69,4 +75,5 @@ class AutoplayPlayer : public engine::Component {
     bool hesitant_ = false;
     float judgeTimer_ = 0.0f;
     engine::Ref<engine::RigidBody> ballBody_;
+    engine::Vec3 home_{0.0f};
 };

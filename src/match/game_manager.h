@@ -16,6 +16,9 @@ class GameManager {
     int MyFlag = 0;
     int OpponentFlag = 0;
     int Dificullity = 0;  // 0 easiest .. 2 hardest
+    // Our pro mode: the computer reads and places the ball, a still paddle only blocks. Set from
+    // the saved settings or --pro, and by the difficulty panel's switch.
+    bool pro = false;
     bool isAdShow = false;
     bool isFirstTime = false;
     bool isMenuPress = false;

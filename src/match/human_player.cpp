@@ -1,10 +1,12 @@
 #include "match/human_player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "match/ai_player.h"
 #include "match/game_controller.h"
+#include "match/game_manager.h"
 #include "match/ping_pong_ball.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -15,11 +17,36 @@ using engine::Vec3;
 
 void Human_Player::onCreate() { firstServe = true; }
 
-void Human_Player::onStart() { points = 0; }
+void Human_Player::onStart() {
+    points = 0;
+    pro = GameManager::Instance().pro;
+    trail_ = transform().position();
+}
 
 void Human_Player::onUpdate() {
     if (canMoveWithMouse)
         lp = engine::lerp(lp, transform().position(), runtime().time().deltaTime * 5.0f);
+    if (pro)
+        trail_ = engine::lerp(trail_, transform().position(), runtime().time().deltaTime * 5.0f);
+}
+
+float Human_Player::proStrokeLift(engine::SceneObject& ballObject, engine::RigidBody& rb) {
+    // A stroke made with a moving paddle lifts the ball just enough to pass the net with room,
+    // from whatever height it was met at: where it lands is then up to the swing and the pace.
+    if (!tableRead_) {
+        table_ = pro_play::readTable(runtime(), &ballObject);
+        tableRead_ = true;
+    }
+    const float netZ = 0.0f;
+    // The drive and the sideways push are given already: the ball's speed toward the net.
+    const float vy = pro_play::liftToCross(table_, ballObject.transform().position(),
+                                           rb.velocity().z, netZ, table_.netClearance() + kNetRoom);
+    return std::clamp(vy * rb.mass(), -kMaxLift, kMaxLift);
+}
+
+float Human_Player::strokePower() const {
+    const Vec3 lead = transform().position() - trail_;
+    return std::clamp(std::sqrt(lead.x * lead.x + lead.z * lead.z) / kFullStrokeMotion, 0.0f, 1.0f);
 }
 
 void Human_Player::onTriggerEnter(engine::Collider& other) {
@@ -58,10 +85,13 @@ void Human_Player::stroke(engine::SceneObject& ballObject, bool viaTrigger) {
     }
     if (auto* rb = ballObject.getComponent<engine::RigidBody>()) {
         rb->setVelocity({0.0f, 0.0f, 0.0f});
-        rb->addForce(transform().forward() * kDrive, ForceMode::Impulse);
+        const float power = pro ? strokePower() : 1.0f;
+        const float drive = pro ? kBlockDrive + (kDrive - kBlockDrive) * power : kDrive;
+        rb->addForce(transform().forward() * drive, ForceMode::Impulse);
         const float s = std::clamp(swing, -kSwingLimit, kSwingLimit);
         rb->addForce(transform().right() * s * kSideFactor, ForceMode::Impulse);
-        const float lift = ballObject.transform().position().y < kLowBall ? 1.6f : 1.2f;
+        float lift = ballObject.transform().position().y < kLowBall ? 1.6f : 1.2f;
+        if (pro) lift = kBlockLift + (proStrokeLift(ballObject, *rb) - kBlockLift) * power;
         rb->addForce(Vec3(0.0f, 1.0f, 0.0f) * lift, ForceMode::Impulse);
         AI_Player::move = true;
         if (aiBat) aiBat->hitDirection = s;

@@ -1,7 +1,10 @@
 #include "match/ping_pong_ball.h"
 
+#include <algorithm>
+
 #include "career/level_manager.h"
 #include "match/ai_player.h"
+#include "match/game_manager.h"
 #include "match/human_player.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
@@ -14,6 +17,7 @@ engine::RigidBody* PingPong_Ball::body() const {
 }
 
 void PingPong_Ball::onStart() {
+    pro = GameManager::Instance().pro;
     if (engine::SceneObject* gc = runtime().findWithTag("GameController"))
         manager_script = gc->getComponentRef<LevelManager>();
 }
@@ -79,6 +83,7 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
     }
     if (tag == "Wall" || name == "UserSideTable" || name == "AiSideTable") {
         groundCount += 1;
+        if (pro && tag == "Wall") groundCount = std::max(groundCount, 4);
         if (groundCount >= 4) {
             groundCount = 0;
             // The point goes against the side whose half was touched last; none before a stroke,

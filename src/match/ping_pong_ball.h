@@ -34,6 +34,10 @@ class PingPong_Ball : public engine::Component {
     int groundCount = 0;
     bool ai_serve = false;
     engine::Ref<LevelManager> manager_script;
+    // Pro mode (GameManager::pro, read at start): a ball that reaches the floor or the
+    // surroundings (a "Wall") has ended its rally at once, as in real play, instead of after its
+    // fourth contact; a ball rolling on the floor cannot then leave the rally undecided.
+    bool pro = false;
 
     static constexpr float kCeiling = 2.2f;
 

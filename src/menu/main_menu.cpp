@@ -7,6 +7,7 @@
 #include "ads/ad_empty.h"
 #include "match/game_manager.h"
 #include "menu/preferences.h"
+#include "menu/settings.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -145,6 +146,7 @@ void MainMenu::onStart() {
     CheckTableBuy();
     CheckRacketBuy();
     showCoins();
+    showPro();
 }
 
 void MainMenu::onUpdate() {
@@ -218,6 +220,19 @@ void MainMenu::SelectDifficulty(int val) {
     GameManager::Instance().Dificullity = val;
     show(SlectTeamObj, true);
     show(DifficultyObj, false);
+}
+
+void MainMenu::SwitchPro() {
+    GameManager& gm = GameManager::Instance();
+    gm.pro = !gm.pro;
+    Settings::Instance().pro(gm.pro);
+    showPro();
+}
+
+void MainMenu::showPro() {
+    const bool on = GameManager::Instance().pro;
+    show(ProOn, on);
+    show(ProOff, !on);
 }
 
 void MainMenu::SelectMyFlag(int val) {
@@ -322,8 +337,11 @@ void MainMenu::reflect(engine::TypeBuilder<MainMenu>& t) {
     t.field("SelectRacketObj", &MainMenu::SelectRacketObj);
     t.field("EnoughCoinsObj", &MainMenu::EnoughCoinsObj);
     t.field("Coins", &MainMenu::Coins);
+    t.field("ProOn", &MainMenu::ProOn);
+    t.field("ProOff", &MainMenu::ProOff);
     t.op("PlayBtn", &MainMenu::PlayBtn);
     t.op("SelectDifficulty", &MainMenu::SelectDifficulty);
+    t.op("SwitchPro", &MainMenu::SwitchPro);
     t.op("SelectMyFlag", &MainMenu::SelectMyFlag);
     t.op("SelectOpponent", &MainMenu::SelectOpponent);
     t.op("Exit", &MainMenu::Exit);

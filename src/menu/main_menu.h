@@ -21,6 +21,9 @@ class MainMenu : public engine::Component {
     engine::Ref<engine::SceneObject> SelectRacketObj;
     engine::Ref<engine::SceneObject> EnoughCoinsObj;
     engine::Ref<engine::Text> Coins;
+    // The difficulty panel's pro-mode switch: the look shown while it is on, and while off.
+    engine::Ref<engine::SceneObject> ProOn;
+    engine::Ref<engine::SceneObject> ProOff;
 
     void onStart() override;
     void onUpdate() override;
@@ -28,6 +31,8 @@ class MainMenu : public engine::Component {
     // ---- set-up steps and panels
     void PlayBtn();
     void SelectDifficulty(int val);
+    // Turns pro mode on or off for the matches to come, and saves the choice.
+    void SwitchPro();
     void SelectMyFlag(int val);
     void SelectOpponent(int val);
     void Exit();
@@ -75,6 +80,7 @@ class MainMenu : public engine::Component {
     void StoreBack();
     engine::Routine StartGame();
     void showCoins();
+    void showPro();
     // Closes the topmost open dialog as its "no" control would; false when none is open.
     bool closeTopDialog();
 

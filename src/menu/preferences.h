@@ -1,6 +1,7 @@
 // Everything that survives a restart: unlocked level, coins, owned and selected tables and
-// rackets, and the rating flags. The only user of the durable key-value store; every change is
-// written through at once, so a crash never loses a purchase or a reward.
+// rackets, and the rating flags. The only user of prefs.json (the game's own settings keep a file
+// of their own, see settings.h); every change is written through at once, so a crash never loses
+// a purchase or a reward.
 #pragma once
 
 #include <cstdint>

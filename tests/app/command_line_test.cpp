@@ -28,6 +28,27 @@ TEST(CommandLine, GoodOptions) {
         EXPECT_EQ(parseCommandLine(shot).error, "") << shot[2];
 }
 
+TEST(CommandLine, ProModeAndTheStillPlayer) {
+    struct Case {
+        std::vector<std::string> args;
+        bool autoplay, still, pro;
+    } cases[] = {
+        {{}, false, false, false},
+        {{"--autoplay"}, true, false, false},
+        {{"--autoplay", "still"}, true, true, false},
+        {{"--autoplay=still", "--pro"}, true, true, true},
+        {{"--pro", "--autoplay", "--matches", "3"}, true, false, true},
+        {{"--autoplay", "still", "--matches", "3", "--pro"}, true, true, true},
+    };
+    for (const auto& c : cases) {
+        const auto r = parseCommandLine(c.args);
+        ASSERT_EQ(r.error, "") << testing::PrintToString(c.args);
+        EXPECT_EQ(r.options.autoplay, c.autoplay) << testing::PrintToString(c.args);
+        EXPECT_EQ(r.options.stillPlayer, c.still) << testing::PrintToString(c.args);
+        EXPECT_EQ(r.options.pro, c.pro) << testing::PrintToString(c.args);
+    }
+}
+
 TEST(CommandLine, BadValuesNameTheOption) {
     struct Case {
         std::vector<std::string> args;
@@ -46,6 +67,11 @@ TEST(CommandLine, BadValuesNameTheOption) {
         {{"--scene", ""}, "--scene"},
         {{"--level", "0"}, "--level"},
         {{"--verbose=1"}, "takes no value"},
+        {{"--pro=1"}, "--pro takes no value"},
+        {{"--autoplay=quiet"}, "--autoplay takes no value or still"},
+        {{"--autoplay="}, "--autoplay takes no value or still"},
+        // Anything else after --autoplay is read as an option, as before.
+        {{"--autoplay", "Still"}, "unknown option \"Still\""},
         // A screenshot is of the last frame: a run needs one that is known in advance.
         {{"--screenshot", "a.png"}, "--screenshot needs --frames"},
         {{"--screenshot", "a.png", "--seconds", "2"}, "--screenshot needs --frames"},

@@ -112,7 +112,35 @@ TEST(GameBinary, AutoplayMatchIsDecidedByTheScoringRules) {
             << p << "-" << c;
         EXPECT_EQ(j["player_wins"] == 1, p > c);
         EXPECT_GE(j["rallies"].get<int>(), p + c);  // every point ends a rally
+        EXPECT_EQ(j["pro"], false);
+        EXPECT_EQ(j["player"], "autoplay");
     }
+}
+
+// Pro mode as the difficulty panel saved it, with a player who only serves: the computer wins
+// every rally, and a rally with no input is over within a few strokes.
+TEST(GameBinary, ProModeGivesAStillPlayerNothing) {
+    TestDir dir;
+    fs::create_directories(dir / "data");
+    dir.write("data/settings.json", R"({"pro": 1})");
+    const fs::path report = dir / "report.json";
+    const GameRun r =
+        runGame(dir, "--headless --autoplay still --matches 1 --seed 3 --difficulty 1 --report " +
+                         report.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(report);
+    const auto j = nlohmann::json::parse(in);
+    EXPECT_EQ(j["pro"], true) << "the saved switch";
+    EXPECT_EQ(j["player"], "still");
+    EXPECT_EQ(j["points"]["player"], 0);
+    EXPECT_EQ(j["points"]["computer"], 11);
+    EXPECT_EQ(j["rallies"], 11) << "one point a rally";
+    EXPECT_EQ(j["stuck_rallies"], 0);
+    EXPECT_EQ(j["strokes"]["player"]["in"], 0) << "a still paddle only blocks";
+    EXPECT_LE(j["rally_strokes_max"].get<int>(), 3);
+    EXPECT_LE(j["longest_rally_seconds"].get<double>(), 10.0);
+    EXPECT_GE(j["computer_landings"]["count"].get<int>(), 5);
+    EXPECT_GT(j["computer_landings"]["z"]["sd"].get<double>(), 0.0);
 }
 
 // Matches where none can be played end with a reason, not after the time limit.

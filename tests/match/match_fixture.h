@@ -83,6 +83,7 @@ class MatchTest : public ::testing::Test {
         gm.MyFlag = 0;
         gm.OpponentFlag = 0;
         gm.Dificullity = 0;
+        gm.pro = proMatch();  // read by the match components at their start
         gm.isFirstTime = false;
         AI_Player::move = false;
         Camera_Follow::userPoints = "0";
@@ -98,6 +99,11 @@ class MatchTest : public ::testing::Test {
         build();
         rt.frame(1.0f / 60.0f);  // start pass
     }
+
+    void TearDown() override { GameManager::Instance().pro = false; }
+
+    // Whether the match is played in pro mode; the classic match unless a fixture says so.
+    virtual bool proMatch() const { return false; }
 
     void build() {
         // Level manager and scoring, on the object tagged "GameController".

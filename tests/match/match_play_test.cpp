@@ -1,7 +1,7 @@
 // Whole matches of the shipped "GamePlay" scene, headless with real physics and the autoplay player
 // at the near paddle: every rally that a stroke has decided scores exactly one point, the side that
 // serves follows the score (two serves each, the player first), and no rally stalls, however the
-// net and the bounce rule meet.
+// net and the bounce rule meet; the same in pro mode. The still player serves and stays parked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,10 +68,12 @@ class MatchPlay : public ::testing::Test {
         gm.CurrentLevel = 2;  // a plain match: no tutorial, no countdown
         gm.GameStatus.reset();
         gm.Dificullity = 2;  // the computer's aim puts the most balls into the net
+        gm.pro = false;
         AI_Player::move = false;
         engine::log::setEnabled(false);
     }
     void TearDown() override {
+        GameManager::Instance().pro = false;
         GameManager::Instance().CurrentLevel = 1;
         GameManager::Instance().GameStatus.reset();
         GameManager::Instance().Dificullity = 0;
@@ -162,6 +164,68 @@ TEST_F(MatchPlay, EveryRallyScoresOnceAndTheServeFollowsTheScoreThroughNetFaults
     EXPECT_EQ(tally.matchesDecided, kMatches);
     EXPECT_GE(tally.netFaults, 15) << "too few net faults to show anything";
     EXPECT_GE(tally.rallies, kMatches * 11);
+}
+
+// Pro mode changes who wins the rallies and ends a rally at the floor, not how a rally is scored.
+TEST_F(MatchPlay, ProMatchesScoreEveryRallyOnceToo) {
+    GameManager::Instance().pro = true;
+    GameManager::Instance().Dificullity = 1;
+    engine::Runtime rt(engine::Runtime::Options{.seed = 2, .headless = true});
+    rt.setAssetRoot(std::filesystem::path(TT_SOURCE_DIR) / "assets");
+    engine::PhysicsWorld::install(rt);
+    engine::AudioSystem::install(rt);
+    ASSERT_TRUE(rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json"));
+    testing_support::TempPreferences prefs;
+    Tally tally;
+    constexpr int kProMatches = 4;
+    for (int match = 1; match <= kProMatches; ++match) {
+        playMatch(rt, match, tally);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(tally.faultLines, 0) << tally.faults.str();
+    EXPECT_EQ(tally.matchesDecided, kProMatches);
+}
+
+TEST_F(MatchPlay, TheStillPlayerServesItsTurnsAndOtherwiseStaysParked) {
+    engine::Runtime rt(engine::Runtime::Options{.seed = 1, .headless = true});
+    rt.setAssetRoot(std::filesystem::path(TT_SOURCE_DIR) / "assets");
+    engine::PhysicsWorld::install(rt);
+    engine::AudioSystem::install(rt);
+    ASSERT_TRUE(rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json"));
+    testing_support::TempPreferences prefs;
+    ASSERT_TRUE(rt.loadScene("GamePlay"));
+    rt.frame(kFrame);
+    auto* ball = rt.findComponent<PingPong_Ball>();
+    auto* human = rt.findComponent<Human_Player>();
+    auto* autoplay = rt.findComponent<AutoplayPlayer>();
+    auto* level = rt.findComponent<LevelManager>();
+    ASSERT_TRUE(ball && human && autoplay && level);
+    auto* ballBody = ball->object().getComponent<engine::RigidBody>();
+    ASSERT_TRUE(ballBody);
+    autoplay->still = true;
+    autoplay->setEnabled(true);
+    level->HideInstruction();
+    const engine::Vec3 home = human->transform().position();
+
+    int serves = human->serves();
+    double servedAt = -1.0;
+    int parkedFrames = 0;
+    while (ball->resets() < 4 && rt.time().time < 120.0) {
+        rt.frame(kFrame);
+        if (human->serves() != serves) {
+            serves = human->serves();
+            servedAt = rt.time().time;
+        }
+        const bool servingNow = !ballBody->useGravity() && ball->transform().position().z < 0.0f;
+        if (servingNow || (servedAt >= 0.0 && rt.time().time - servedAt < 0.5)) continue;
+        const engine::Vec3 at = human->transform().position();
+        ASSERT_LT(glm::length(at - home), 1e-4f)
+            << "moved off its home at t " << rt.time().time << " to " << at.x << ", " << at.z;
+        ++parkedFrames;
+    }
+    EXPECT_GE(ball->resets(), 4) << "the rallies go on";
+    EXPECT_EQ(human->serves(), 2) << "the player serves the first two points";
+    EXPECT_GT(parkedFrames, 200);
 }
 
 }  // namespace

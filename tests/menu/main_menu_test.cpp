@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "ads/ads_world.h"
 #include "ads/register.h"
 #include "match/game_manager.h"
 #include "menu/preferences.h"
+#include "menu/settings.h"
 #include "menu/store_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/input/input_stage.h"
+#include "platform/storage/key_value_store.h"
 #include "platform/ui/button.h"
 #include "support/recorder.h"
 #include "support/temp_preferences.h"
@@ -33,6 +38,7 @@ class MainMenuTest : public ::testing::Test {
         GameManager& gm = GameManager::Instance();
         gm.CurrentLevel = 1;
         gm.Dificullity = gm.MyFlag = gm.OpponentFlag = 0;
+        gm.pro = false;
         rt.setService(std::make_shared<engine::AudioSystem>());
         rt.addStage(&stage);
         build();
@@ -67,6 +73,8 @@ class MainMenuTest : public ::testing::Test {
         menu->RateUs = ref("RateUs");
         coins = &rt.createObject("Coins").addComponent<engine::Text>();
         menu->Coins = coins->refAs<engine::Text>();
+        menu->ProOn = rt.createObject("ProOn").ref();
+        menu->ProOff = rt.createObject("ProOff").ref();
     }
 
     bool shown(const std::string& path) { return rt.findByPath(path)->activeSelf(); }
@@ -113,6 +121,31 @@ TEST_F(MainMenuTest, StartSetsTimeAudioAndShowsSavedCoinsAndLooks) {
     EXPECT_EQ(look("TableList", 0), "10000");
     EXPECT_EQ(look("TableList", 1), "00111");
     EXPECT_EQ(look("RacketList", 2), "01000");
+}
+
+TEST_F(MainMenuTest, ProSwitchFlipsProModeShowsWhichAndSavesIt) {
+    engine::KeyValueStore store(saved.dir(), "settings.json");
+    Settings::attach(&store);
+    auto savedValue = [&] {
+        std::ifstream in(saved.dir() / "settings.json");
+        return nlohmann::json::parse(in).value("pro", -1);
+    };
+    GameManager::Instance().pro = true;  // as --pro leaves it
+    rt.frame(0.1f);
+    EXPECT_TRUE(shown("ProOn"));
+    EXPECT_FALSE(shown("ProOff"));
+    menu->SwitchPro();
+    EXPECT_FALSE(GameManager::Instance().pro);
+    EXPECT_FALSE(shown("ProOn"));
+    EXPECT_TRUE(shown("ProOff"));
+    EXPECT_EQ(savedValue(), 0);
+    menu->SwitchPro();
+    EXPECT_TRUE(GameManager::Instance().pro);
+    EXPECT_TRUE(shown("ProOn"));
+    EXPECT_FALSE(shown("ProOff"));
+    EXPECT_EQ(savedValue(), 1);
+    Settings::attach(nullptr);
+    GameManager::Instance().pro = false;
 }
 
 TEST_F(MainMenuTest, SetUpPathStoresTheChoicesAndLoadsTheMatchAfterThreeSeconds) {

@@ -204,8 +204,19 @@ def difficulty_panel():
                             [menu_call("SelectDifficulty", int=i)], color=color, radius=32,
                             children=pips + [label("Label", caption, at(0, 0, 260, 70), 56),
                                              label("Hint", hint, at(0, -70, 260, 36), 26)]))
+    # Pro mode, our own: one switch under the cards; the menu shows its "On" or its "Off" look
+    # (and saves the choice) when it is pressed.
+    pro_switch = button("ProMode", at(0, -226, 520, 84), None, [menu_call("SwitchPro")],
+                        color=CARD, radius=42, children=[
+                            label("Label", "专业模式", at(-70, 0, 300, 60), 38),
+                            box("On", 180, 0, 120, 56, GREEN, radius=28, active=False,
+                                children=[label("Label", "开", full_rect(), 30)]),
+                            box("Off", 180, 0, 120, 56, GREY, radius=28,
+                                children=[label("Label", "关", full_rect(), 30, MUTED)])])
+    hint = label("ProHint", "专业模式：电脑预判来球、调动落点，球拍不动只能挡球",
+                 at(0, -296, 900, 34), 24, MUTED)
     return screen("Difficulty", "选择难度", cards + [
-        back_button([show("Canvas/Menu"), show(p, False)])])
+        pro_switch, hint, back_button([show("Canvas/Menu"), show(p, False)])])
 
 
 def flag_panel(name, title, operation, back_bindings):
@@ -426,6 +437,8 @@ def main_menu():
         "SelectRacketObj": "Canvas/SelectRacket",
         "EnoughCoinsObj": "Canvas/EnoughCoins",
         "Coins": "Canvas/CoinBar/Coins",
+        "ProOn": "Canvas/Difficulty/ProMode/On",
+        "ProOff": "Canvas/Difficulty/ProMode/Off",
     }})
     # Draw order is sibling order. The store lists' frames (background, title, back control)
     # come first so that every other screen covers a frame the back key left on (see

@@ -25,10 +25,9 @@ namespace {
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr const char* kFileName = "prefs.json";
-// Held (flock) by the store that may write the folder; never removed, so every copy of the game
-// always locks the same file.
-constexpr const char* kLockName = "prefs.lock";
+// Held (flock) by the store that may write the file ("prefs.lock" for "prefs.json"); never
+// removed, so every copy of the game always locks the same file.
+fs::path lockFileOf(const fs::path& file) { return fs::path(file).replace_extension(".lock"); }
 // A save is a few hundred bytes; anything this big is not one, and reading it whole could exhaust
 // memory (a huge sparse file, say).
 constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
@@ -181,8 +180,8 @@ std::atomic<unsigned> gTempCounter{0};
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::filesystem::path folder)
-    : folder_(std::move(folder)), file_(folder_ / kFileName) {
+KeyValueStore::KeyValueStore(std::filesystem::path folder, std::string fileName)
+    : folder_(std::move(folder)), file_(folder_ / fileName) {
     try {
         lock_ = lockFolder();
         // Another copy's temp file may be its save in progress.
@@ -235,7 +234,7 @@ void KeyValueStore::deleteAll() {
 const std::filesystem::path& KeyValueStore::file() const { return file_; }
 
 KeyValueStore::Lock KeyValueStore::lockFolder() {
-    const fs::path path = folder_ / kLockName;
+    const fs::path path = lockFileOf(file_);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     int err = errno;
     // A folder the player may not write to can still hold a lock file that is there already.
@@ -273,7 +272,7 @@ KeyValueStore::Lock KeyValueStore::lockFolder() {
 }
 
 void KeyValueStore::removeLeftoverTemps() const {
-    const std::string prefix = std::string(kFileName) + std::string(kTempInfix);
+    const std::string prefix = file_.filename().string() + std::string(kTempInfix);
     std::error_code ec;
     std::vector<fs::path> leftovers;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {

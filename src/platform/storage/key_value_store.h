@@ -14,13 +14,14 @@ namespace engine {
 
 class KeyValueStore {
   public:
-    // Uses folder/"prefs.json" and loads it if present. Entries that are not 32-bit whole numbers
-    // are reported one by one and read as missing; only a file that does not parse at all is set
-    // aside. Locks folder/"prefs.lock" (at once, or at the first save when there is no folder
-    // yet) for as long as it lives: when another store, another copy of the game, has the lock,
-    // this one says so, still loads, and never writes. Creates nothing but that lock file (in an
-    // existing folder) until save().
-    explicit KeyValueStore(std::filesystem::path folder);
+    // Uses folder/fileName ("prefs.json" unless told) and loads it if present. Entries that are
+    // not 32-bit whole numbers are reported one by one and read as missing; only a file that does
+    // not parse at all is set aside. Locks the file's own lock beside it ("prefs.lock" for
+    // "prefs.json"; at once, or at the first save when there is no folder yet) for as long as it
+    // lives, so stores of different files in one folder never stand in each other's way: when
+    // another store, another copy of the game, has the lock, this one says so, still loads, and
+    // never writes. Creates nothing but that lock file (in an existing folder) until save().
+    explicit KeyValueStore(std::filesystem::path folder, std::string fileName = "prefs.json");
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
