@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs that are missing; runs `apt-get update` only when
-# something must be installed. Used by ./play.sh (runtime packages) and ./test.sh (all of them).
+# something must be installed. Used by ./play.sh (runtime packages) and ./test.sh (all of them);
+# `web` adds what the browser build and its tests need (./web.sh, ./test.sh).
 set -euo pipefail
 
 kind=${1:-all}
 build=(cmake ninja-build g++ pkg-config libbullet-dev libsdl2-dev libimgui-dev nlohmann-json3-dev
        libstb-dev libglm-dev libgl-dev libgl1-mesa-dri fonts-wqy-microhei)
 testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3)
+# The browser build: Debian's emscripten, dpkg-dev to unpack the Bullet and ImGui sources,
+# chromium for the browser tests; npm unless node already brings its own.
+web=(emscripten node-acorn dpkg-dev chromium nodejs libbullet-dev libimgui-dev nlohmann-json3-dev
+     libstb-dev libglm-dev fonts-wqy-microhei)
 packages=("${build[@]}")
 [ "$kind" = all ] && packages+=("${testing[@]}")
+if [ "$kind" = web ]; then
+    packages=("${web[@]}")
+    command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,11 +5,12 @@
 // frame's timed pass and destroys its frame when the owner goes.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "platform/core/coroutine.h"
 
 namespace engine {
 
