@@ -101,6 +101,36 @@ frames 2
 pointer move 560 140
 frames 12
 pointer move 562 158" --level 2
+# The desktop host's advertisement cards in their places: the interstitial over a lost level (its
+# close control up after the countdown), the native card in the lost level's panel on DREX and in
+# the menu's loading screen on ZU, the banner under the main menu, and the pause panel with its
+# own card beside the banner. A hard level 9 is soon lost when nobody plays.
+lose='wait-until scene GamePlay timeout 5
+frames 2
+click MatchPanels/Instruction_Panel/Card/StartButton
+wait-until active MatchPanels/LevelFailed timeout 400'
+shot interstitial_card "$lose
+seconds 3.2" --scene GamePlay --level 9 --difficulty 2
+shot native_card "$lose
+frames 30" --scene GamePlay --level 9 --difficulty 2 --channel DREX
+shot loading_card "frames 2
+click Canvas/Menu/Play
+frames 1
+click Canvas/Difficulty/Easy
+frames 1
+click Canvas/SelectTeam/Flags/Flag04
+frames 1
+click Canvas/SelectOpponent/Flags/Flag07
+frames 30" --channel ZU
+shot banner "frames 2
+send AdEmpty Btn_EnableShowBanner
+frames 30"
+shot pause_card "frames 2
+send AdEmpty Btn_EnableShowBanner
+$setup
+seconds 2
+click Canvas/PauseButton
+frames 30" --level 2
 # The two players' figures mid-rally, each behind its own end with its hand on its paddle; the
 # player's figure is caught in its forehand (key A).
 shot figures "frames 2

@@ -197,6 +197,10 @@ frames 2
 expect inactive AdEmpty/CustomCanvas/Panel/RewardDialog
 expect inactive ExitCanvas/ExitDialog
 expect text Canvas/CoinBar/Coins "0"
+expect active HostCards/Modal/Interstitial
+seconds 3
+click HostCards/Modal/Interstitial/Close
+frames 1
 click Canvas/Menu/Store
 frames 1
 click Canvas/Store/Tables

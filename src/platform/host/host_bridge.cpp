@@ -78,6 +78,7 @@ HostStage& installHost(Runtime& runtime) {
     if (auto* existing = runtime.findService<HostStage>()) return *existing;
     auto& stage = runtime.setService(std::make_shared<HostStage>());
     runtime.addStage(&stage);
+    if (auto b = bridge()) b->attach(runtime);
     return stage;
 }
 

@@ -48,6 +48,9 @@ class HostBridge {
                       std::span<const std::string> args) = 0;
     // Frees a handle from findClass/getStaticObject; 0 is ignored.
     virtual void release(HostHandle handle) = 0;
+    // Called by installHost for the process's bridge: a host that shows something of its own in
+    // the game's frame joins the runtime here. Nothing by default.
+    virtual void attach(Runtime&) {}
 };
 
 // The process's bridge; null: no host (every use then throws HostError through `require`).
@@ -91,8 +94,9 @@ class HostStage : public FrameStage {
     void beginFrame(Runtime& runtime) override;
 };
 
-// Adds a HostStage to the runtime (once; it lives as a service of the runtime). Call after the
-// input stage so that host calls see this frame's input like everyone else.
+// Adds a HostStage to the runtime (once; it lives as a service of the runtime) and attaches the
+// process's bridge to it, so install the bridge first. Call after the input stage so that host
+// calls see this frame's input like everyone else.
 HostStage& installHost(Runtime& runtime);
 
 }  // namespace engine::host

@@ -1,6 +1,7 @@
 // The standard script commands: the table entries and what each does when it runs.
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/core/scene_object.h"
 #include "platform/input/script_source.h"
@@ -74,9 +75,23 @@ ScriptStep click(ScriptContext& ctx) {
     std::optional<Vec2> point = ui->clickPoint(*o);
     if (!point) return ctx.fail(path + " is not a clickable UI object");
     if (!ui->interactable(*o)) return ctx.fail(path + " is not interactable");
+    // Off the centre by dx, dy reference pixels: what lies there gets the press, as for a player.
+    for (auto [keyword, axis] : {std::pair{"dx", 0}, std::pair{"dy", 1}})
+        if (const ScriptValue* v = ctx.option(keyword))
+            (*point)[axis] += static_cast<float>(std::get<double>(*v));
     Vec2 screen = ctx.toScreen(*point);
     if (ctx.pressPointer(screen) == ScriptStep::Fail) return ScriptStep::Fail;
     ctx.input().pointerRelease(screen);
+    return ScriptStep::Next;
+}
+
+// For what no control of the game asks for by itself (a host call that a scene button may be
+// bound to): the operation by name on the object's components, as a binding without argument.
+ScriptStep send(ScriptContext& ctx) {
+    SceneObject* o = objectAt(ctx, 0);
+    if (!o) return ctx.fail("there is no object at " + ctx.text(0));
+    if (!o->activeInHierarchy()) return ctx.fail(ctx.text(0) + " is not shown (inactive)");
+    if (!o->sendMessage(ctx.text(1))) return ctx.fail("no component there takes " + ctx.text(1));
     return ScriptStep::Next;
 }
 
@@ -165,7 +180,12 @@ ScriptCommandTable makeStandard() {
     t.add({"pointer down", "pointer down X Y", {K::Number, K::Number}, {}, pointerDown});
     t.add({"pointer move", "pointer move X Y", {K::Number, K::Number}, {}, pointerMove});
     t.add({"pointer up", "pointer up X Y", {K::Number, K::Number}, {}, pointerUp});
-    t.add({"click", "click PATH", {K::Word}, {}, click});
+    t.add({"click",
+           "click PATH [dx X] [dy Y]",
+           {K::Word},
+           {{"dx", K::Number}, {"dy", K::Number}},
+           click});
+    t.add({"send", "send PATH OPERATION", {K::Word, K::Word}, {}, send});
     t.add({"expect active", "expect active PATH", {K::Word}, {}, expectActive});
     t.add({"expect inactive", "expect inactive PATH", {K::Word}, {}, expectInactive});
     t.add({"expect text", "expect text PATH \"TEXT\"", {K::Word, K::Text}, {}, expectText});

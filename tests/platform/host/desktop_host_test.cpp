@@ -132,6 +132,12 @@ TEST(DesktopHost, VideoWatchedToTheEndReportsRewardAndClosedEarlyReportsFail) {
     EXPECT_GT(w.host.cards()[0].progress, 0.4f);
     w.rt.frame(1.0f / 60.0f);
     EXPECT_TRUE(got.empty()) << "no report while the video runs";
+    w.call("ADShowReward", {"Reward"});  // one video at a time: answered at once
+    ASSERT_EQ(w.host.cards().size(), 1u);
+    w.rt.frame(1.0f / 60.0f);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got[0].find("fail"), std::string::npos) << got[0];
+    got.clear();
     w.host.tick(5.1);
     EXPECT_TRUE(w.host.cards().empty());
     w.rt.frame(1.0f / 60.0f);

@@ -94,7 +94,8 @@ TEST(ScriptParse, BadLinesAreReportedWithFileAndLine) {
         {"expect text A \"a\\qb\"", "t.txt:1: unknown escape '\\q' in quoted text"},
         {"expect text A \"x\"y", "t.txt:1: expected a blank after the closing quote"},
         {"expect text A x\"y\"", "t.txt:1: stray quote in 'x\"y\"'"},
-        {"click \"\"", "t.txt:1: expected a name, got an empty text (usage: click PATH)"},
+        {"click \"\"",
+         "t.txt:1: expected a name, got an empty text (usage: click PATH [dx X] [dy Y])"},
         {"expect timescale fast", "t.txt:1: bad number 'fast' (usage: expect timescale V)"},
         {"# intro\n\nframes 1\n   frames x\nframes 2", "t.txt:4: bad number 'x'"},
     };
