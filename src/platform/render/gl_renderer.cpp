@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/core/log.h"
+#include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl.h"
 #include "platform/render/lighting.h"
@@ -105,6 +107,9 @@ GlRenderer::~GlRenderer() {
     if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
     if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
     if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+    if (keepFbo_) glDeleteFramebuffers(1, &keepFbo_);
+    if (keepColor_) glDeleteRenderbuffers(1, &keepColor_);
+    if (keepDepth_) glDeleteRenderbuffers(1, &keepDepth_);
 }
 
 bool GlRenderer::init(std::string& error) {
@@ -271,6 +276,24 @@ void GlRenderer::ensureSceneTarget(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+}
+
+void GlRenderer::ensureKeepTarget(int width, int height) {
+    if (keepFbo_ && width == keepWidth_ && height == keepHeight_) return;
+    if (!keepFbo_) {
+        glGenFramebuffers(1, &keepFbo_);
+        glGenRenderbuffers(1, &keepColor_);
+        glGenRenderbuffers(1, &keepDepth_);
+    }
+    keepWidth_ = width;
+    keepHeight_ = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, keepColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, keepDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, keepFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keepColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, keepDepth_);
 }
 
 // ---- the frame
@@ -525,22 +548,94 @@ void GlRenderer::finish(unsigned target, int w, int h, int screenW, int screenH)
         // Scale the reduced scene up into the window; what draws next (the UI) draws sharp on top.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        const GLenum filter = w == screenW && h == screenH ? GL_NEAREST : GL_LINEAR;
+        glBlitFramebuffer(0, 0, w, h, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, filter);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     glViewport(0, 0, screenW, screenH);
 }
 
-void GlRenderer::draw(Runtime& runtime) {
-    if (!ready_) return;
+namespace {
+// Hashes what a picture is made of: equal hashes, equal pictures.
+class PictureHash {
+  public:
+    template <typename T>
+    void add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto* b = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof(T); ++i) h_ = (h_ ^ b[i]) * 0x100000001b3ull;
+    }
+    std::uint64_t value() const { return h_; }
+
+  private:
+    std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+}  // namespace
+
+std::uint64_t GlRenderer::pictureHash(Runtime& runtime, const Frame& frame) const {
+    PictureHash h;
+    h.add(screenW_);
+    h.add(screenH_);
+    h.add(drawW_);
+    h.add(drawH_);
+    h.add(scaled_);
+    h.add(camera_ != nullptr);
+    h.add(shadowBits_);
+    h.add(frame);
+    if (light_) {
+        h.add(light_->shadowResolution);
+        h.add(light_->shadowStrength);
+        h.add(light_->shadowDistance);
+    }
+    for (const auto* items : {&opaque_, &transparent_})
+        for (const DrawItem& item : *items) {
+            const Material& m = *item.material;
+            h.add(item.model);
+            h.add(item.tint);
+            h.add(item.subMesh);
+            h.add(item.mesh);
+            h.add(item.variant);
+            h.add(item.seeThrough);
+            h.add(item.renderer->castShadow);
+            h.add(item.renderer->sortingOrder);
+            h.add(m.color);
+            h.add(m.textureScale);
+            h.add(m.textureOffset);
+            h.add(m.smoothness);
+            h.add(m.emission);
+            h.add(m.blend);
+            h.add(m.alphaCutoff);
+            h.add(m.doubleSided);
+            if (m.mainTexture) {
+                h.add(m.mainTexture->id());
+                h.add(m.mainTexture->version());
+            }
+        }
+    if (camera_)
+        for (const auto& ref : RenderWorld::of(runtime).blobs()) {
+            const BlobShadow* b = ref.get();
+            if (!b || !b->isActiveAndEnabled()) continue;
+            h.add(b->transform().position());
+            h.add(b->radius);
+            h.add(b->opacity);
+            h.add(b->fadeHeight);
+        }
+    return h.value();
+}
+
+bool GlRenderer::prepare(Runtime& runtime) {
     stats_ = {};
-    textures_.collect();
+    camera_ = nullptr;
+    light_ = nullptr;
+    if (!ready_) return changed_ = true;
+    if (!frame_) frame_ = std::make_unique<Frame>();
+    Frame& frame = *frame_;
+    frame = Frame{};
     auto& world = RenderWorld::of(runtime);
     const RenderEnvironment defaults;
     const RenderEnvironment* env = world.environment();
     if (!env) env = &defaults;
 
-    Frame frame;
     frame.sky = Vec3(env->skyColor);
     frame.horizon = Vec3(env->horizonColor);
     frame.ground = Vec3(env->groundColor) * 0.8f;
@@ -550,15 +645,69 @@ void GlRenderer::draw(Runtime& runtime) {
     frame.exposure = env->exposure;
 
     const Vec2 size = runtime.screenSize();
-    const int screenW = std::max(1, static_cast<int>(size.x)),
-              screenH = std::max(1, static_cast<int>(size.y));
-    const bool scaled = renderScale_ < 0.999f;
-    const int w = scaled ? std::max(1, static_cast<int>(static_cast<float>(screenW) * renderScale_))
-                         : screenW;
-    const int h = scaled ? std::max(1, static_cast<int>(static_cast<float>(screenH) * renderScale_))
-                         : screenH;
-    if (scaled) ensureSceneTarget(w, h);
-    const unsigned target = scaled ? sceneFbo_ : 0;
+    screenW_ = std::max(1, static_cast<int>(size.x));
+    screenH_ = std::max(1, static_cast<int>(size.y));
+    scaled_ = renderScale_ < 0.999f;
+    drawW_ = scaled_ ? std::max(1, static_cast<int>(static_cast<float>(screenW_) * renderScale_))
+                     : screenW_;
+    drawH_ = scaled_ ? std::max(1, static_cast<int>(static_cast<float>(screenH_) * renderScale_))
+                     : screenH_;
+    opaque_.clear();
+    transparent_.clear();
+    shadowBits_ = 0;
+    const Camera* camera = Camera::main(runtime);
+    if (camera) {
+        const float aspect = static_cast<float>(drawW_) / static_cast<float>(drawH_);
+        frame.viewProj = cameraViewProjection(*camera, aspect);
+        frame.cameraPos = camera->transform().position();
+        const Light* light = world.light();
+        const bool shadows = light && light->shadows && shadowQuality_ != ShadowQuality::Off;
+        const bool soft = shadows && light->softShadows && shadowQuality_ == ShadowQuality::Soft;
+        shadowBits_ = shadows ? (Shadowed | (soft ? SoftShadows : 0u)) : 0u;
+        gather(runtime, *camera, frame, aspect);
+        if (light) {
+            frame.lightDir = light->direction();
+            frame.lightColor = toLinear(light->color) * light->intensity;
+            frame.ambientSky = toLinear(light->ambient) * light->ambientIntensity;
+        } else {
+            // No light in the scene: a soft one from above, behind the camera.
+            frame.lightDir =
+                glm::normalize(camera->transform().rotation() * Vec3{0.3f, -1.0f, 0.6f});
+            frame.ambientSky = toLinear(Color{0.6f, 0.68f, 0.8f, 1.0f}) * 0.45f;
+        }
+        frame.ambientGround =
+            toLinear(env->groundColor) * (light ? light->ambientIntensity : 0.45f);
+        camera_ = camera;
+        light_ = shadows ? light : nullptr;
+    }
+    next_ = pictureHash(runtime, frame);
+    changed_ = !rendered_ || next_ != picture_;
+    return changed_;
+}
+
+void GlRenderer::render(Runtime& runtime) {
+    if (!ready_ || !frame_) return;
+    textures_.collect();
+    Frame& frame = *frame_;
+    const int w = drawW_, h = drawH_, screenW = screenW_, screenH = screenH_;
+    if (!changed_ && kept_) {
+        // Nothing moved: the last picture again, without a single draw.
+        finish(scaled_ ? sceneFbo_ : keepFbo_, w, h, screenW, screenH);
+        stats_.kept = true;
+        return;
+    }
+    // Still for a frame at full scale: draw this one where it can be kept.
+    unsigned target = 0;
+    if (scaled_) {
+        ensureSceneTarget(w, h);
+        target = sceneFbo_;
+    } else if (!changed_) {
+        ensureKeepTarget(w, h);
+        target = keepFbo_;
+    }
+    picture_ = next_;
+    rendered_ = true;
+    kept_ = target != 0;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
@@ -569,14 +718,10 @@ void GlRenderer::draw(Runtime& runtime) {
     glClearColor(frame.horizon.r, frame.horizon.g, frame.horizon.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    Camera* camera = Camera::main(runtime);
-    if (!camera) {
+    if (!camera_) {
         finish(target, w, h, screenW, screenH);
         return;
     }
-    const float aspect = static_cast<float>(w) / static_cast<float>(h);
-    frame.viewProj = cameraViewProjection(*camera, aspect);
-    frame.cameraPos = camera->transform().position();
     glBindVertexArray(vao_);
     // Left-handed world: triangles wound outward-counter-clockwise in the maths show clockwise.
     glFrontFace(GL_CW);
@@ -584,24 +729,8 @@ void GlRenderer::draw(Runtime& runtime) {
     glEnable(GL_CULL_FACE);
 
     ++frameNumber_;
-    const Light* light = world.light();
-    const bool shadows = light && light->shadows && shadowQuality_ != ShadowQuality::Off;
-    const bool soft = shadows && light->softShadows && shadowQuality_ == ShadowQuality::Soft;
-    shadowBits_ = shadows ? (Shadowed | (soft ? SoftShadows : 0u)) : 0u;
-    gather(runtime, *camera, frame, aspect);
-
-    if (light) {
-        frame.lightDir = light->direction();
-        frame.lightColor = toLinear(light->color) * light->intensity;
-        frame.ambientSky = toLinear(light->ambient) * light->ambientIntensity;
-    } else {
-        // No light in the scene: a soft one from above, behind the camera.
-        frame.lightDir = glm::normalize(camera->transform().rotation() * Vec3{0.3f, -1.0f, 0.6f});
-        frame.ambientSky = toLinear(Color{0.6f, 0.68f, 0.8f, 1.0f}) * 0.45f;
-    }
-    frame.ambientGround = toLinear(env->groundColor) * (light ? light->ambientIntensity : 0.45f);
-    if (shadows) {
-        renderShadowMap(*light, *camera, frame);
+    if (light_) {
+        renderShadowMap(*light_, *camera_, frame);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, w, h);
     }

@@ -3,9 +3,11 @@
 //
 // A frame: shadow map of the light's casters, opaque renderers, the sky behind them, blob shadows,
 // then transparent renderers back to front. Meshes live in one static vertex buffer; the draw
-// loop reuses its lists and allocates nothing once they have grown.
+// loop reuses its lists and allocates nothing once they have grown. A frame that shows just what
+// the last one showed draws no 3D at all: the kept picture is copied back instead.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/render/gl_textures.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/readability.h"
+#include "platform/render/scene_renderer.h"
 
 namespace engine {
 
@@ -22,12 +25,13 @@ class Light;
 class RenderEnvironment;
 class RenderWorld;
 
-class GlRenderer final : public FrameStage {
+class GlRenderer final : public SceneRenderer {
   public:
     struct Stats {
         int drawCalls = 0;      // of the last frame, all passes
         int shadowCasters = 0;  // drawn into the shadow map
         int transparent = 0;    // transparent draws
+        bool kept = false;      // the kept picture was shown instead of drawing the scene
     };
 
     // `textures` (normally the window's) must outlive the renderer; destroy the renderer before the
@@ -40,8 +44,12 @@ class GlRenderer final : public FrameStage {
     // Compiles the shaders and uploads the meshes; the window's GL context must be current.
     // False with `error` (a shader's log) when the driver refuses.
     bool init(std::string& error);
-    // Renders into the default framebuffer at the runtime's screen size.
-    void draw(Runtime& runtime) override;
+    // What this frame shows, on the CPU; true when it differs from the last picture rendered.
+    bool prepare(Runtime& runtime) override;
+    // Renders into the default framebuffer at the runtime's screen size (draw() does both).
+    void render(Runtime& runtime) override;
+    // Whether the last prepare() found the picture changed.
+    bool sceneChanged() const { return changed_; }
     const Stats& stats() const { return stats_; }
     // Draws the scene at this fraction of the screen's resolution (0.5..1) and scales it up: fewer
     // pixels to shade on slow (software) renderers, at some sharpness. The UI stays sharp.
@@ -78,9 +86,11 @@ class GlRenderer final : public FrameStage {
     void drawBlobs(Runtime& runtime, const Frame& frame);
     void ensureShadowTarget(int resolution);
     void ensureSceneTarget(int width, int height);
+    void ensureKeepTarget(int width, int height);
     // Brings a reduced-resolution scene into the window and leaves the default framebuffer bound.
     void finish(unsigned target, int w, int h, int screenW, int screenH);
     void drawMesh(MeshKind mesh, std::size_t subMesh);
+    std::uint64_t pictureHash(Runtime& runtime, const Frame& frame) const;
 
     GlTextures& textures_;
     bool ready_ = false;
@@ -125,6 +135,22 @@ class GlRenderer final : public FrameStage {
     int sceneWidth_ = 0, sceneHeight_ = 0;
     int depthMvp_ = -1, skyInverse_ = -1, skySky_ = -1, skyHorizon_ = -1, skyGround_ = -1;
     int blobMvp_ = -1, blobOpacity_ = -1;
+
+    // This frame as prepare() found it.
+    std::unique_ptr<Frame> frame_;
+    const Camera* camera_ = nullptr;
+    const Light* light_ = nullptr;
+    bool scaled_ = false;
+    std::uint64_t next_ = 0;  // hash of what this frame shows
+    int screenW_ = 1, screenH_ = 1, drawW_ = 1, drawH_ = 1;
+    bool changed_ = true;
+    std::uint64_t picture_ = 0;  // hash of what the last rendered picture shows
+    bool rendered_ = false;      // picture_ is on record
+    // The last picture, to copy back while nothing changes: the scaled target holds it anyway; at
+    // full scale it is drawn into keepFbo_ once the scene has held still for a frame.
+    bool kept_ = false;
+    unsigned keepFbo_ = 0, keepColor_ = 0, keepDepth_ = 0;
+    int keepWidth_ = 0, keepHeight_ = 0;
 
     std::vector<DrawItem> opaque_, transparent_;
     std::vector<ScreenRect> keepVisible_;  // where this frame's keepVisible renderers are

@@ -38,6 +38,7 @@ void* GlTextures::imguiId(const TextureRef& texture) {
 }
 
 void GlTextures::upload(const Texture& t, unsigned name) {
+    ++uploads_;
     glBindTexture(GL_TEXTURE_2D, name);
     // Plain RGBA8, not sRGB: ImGui samples these too and expects the stored values; the scene
     // shader decodes to linear itself.

@@ -26,6 +26,8 @@ class GlTextures {
     // Frees the GPU copies of textures that no longer exist; cheap, call once a frame.
     void collect();
     std::size_t size() const { return entries_.size(); }
+    // How many uploads there have been: new pixels under a name already drawn change the picture.
+    std::uint64_t uploads() const { return uploads_; }
 
   private:
     struct Entry {
@@ -37,6 +39,7 @@ class GlTextures {
     std::unordered_map<std::uint64_t, Entry> entries_;
     unsigned white_ = 0;
     int collectCountdown_ = 0;
+    std::uint64_t uploads_ = 0;
 };
 
 }  // namespace engine

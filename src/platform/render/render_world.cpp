@@ -13,6 +13,14 @@ void dropGone(std::vector<Ref<T>>& refs) {
     std::erase_if(refs, [](const Ref<T>& r) { return r.weak().expired() || !r; });
 }
 
+// A handle keeps its target's control block alive, so gone ones are dropped before the list
+// grows rather than only when a renderer draws.
+template <class T>
+void addTo(std::vector<Ref<T>>& refs, Ref<T> ref) {
+    if (refs.size() == refs.capacity()) dropGone(refs);
+    refs.push_back(std::move(ref));
+}
+
 template <class T>
 T* firstActive(const std::vector<Ref<T>>& refs) {
     for (const auto& r : refs)
@@ -26,6 +34,11 @@ RenderWorld& RenderWorld::of(Runtime& runtime) {
     if (auto* w = runtime.findService<RenderWorld>()) return *w;
     return runtime.setService(std::make_shared<RenderWorld>());
 }
+
+void RenderWorld::add(MeshRenderer& r) { addTo(renderers_, r.refAs<MeshRenderer>()); }
+void RenderWorld::add(Light& l) { addTo(lights_, l.refAs<Light>()); }
+void RenderWorld::add(BlobShadow& b) { addTo(blobs_, b.refAs<BlobShadow>()); }
+void RenderWorld::add(RenderEnvironment& e) { addTo(environments_, e.refAs<RenderEnvironment>()); }
 
 void RenderWorld::compact() {
     dropGone(renderers_);

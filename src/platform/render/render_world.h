@@ -20,10 +20,12 @@ class RenderWorld {
     // The runtime's render world, installed on first use.
     static RenderWorld& of(Runtime& runtime);
 
-    void add(MeshRenderer& r) { renderers_.push_back(r.refAs<MeshRenderer>()); }
-    void add(Light& l) { lights_.push_back(l.refAs<Light>()); }
-    void add(BlobShadow& b) { blobs_.push_back(b.refAs<BlobShadow>()); }
-    void add(RenderEnvironment& e) { environments_.push_back(e.refAs<RenderEnvironment>()); }
+    // Each list drops its gone handles before it grows, so it stays within twice what is alive
+    // even where nothing draws (headless, scene after scene).
+    void add(MeshRenderer& r);
+    void add(Light& l);
+    void add(BlobShadow& b);
+    void add(RenderEnvironment& e);
 
     // Drops handles whose target is gone; allocation-free.
     void compact();

@@ -3,12 +3,15 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <sched.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/input/input_stage.h"
@@ -18,7 +21,27 @@ namespace engine {
 namespace {
 // Frames presented without a cap while finding out whether the swap waits for the display.
 constexpr int kVsyncProbeFrames = 30;
+
+// The cores this process may run on (its affinity, e.g. under taskset), at least 1.
+int usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 }  // namespace
+
+int softwareRasterThreads(int cores) { return std::clamp(cores, 1, 4); }
+
+void limitSoftwareRasterThreads() {
+    // Mesa's software rasteriser starts one thread per core by default; more than a few only add
+    // waking and switching for a frame this size. Read when the GL context is made, and a
+    // player's own setting wins.
+    if (std::getenv("LP_NUM_THREADS")) return;
+    setenv("LP_NUM_THREADS", std::to_string(softwareRasterThreads(usableCores())).c_str(), 0);
+}
 
 // Step 8: the scene, then the UI, into the back buffer.
 class Window::DrawStage final : public FrameStage {
@@ -57,6 +80,7 @@ bool Window::open(const WindowOptions& options, std::string& error) {
     // The first click into an unfocused window should reach the game, as on a phone.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    limitSoftwareRasterThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;
@@ -138,6 +162,8 @@ void Window::close() {
 void Window::attach(Runtime& runtime, InputStage& inputStage, FrameStage* sceneRenderer) {
     attachedSource_ = &inputStage.addSource(std::make_unique<EventSource>(*this));
     drawStage_ = std::make_unique<DrawStage>(*this, sceneRenderer);
+    sceneRenderer_ = dynamic_cast<SceneRenderer*>(sceneRenderer);
+    shown_ = false;
     runtime.addStage(drawStage_.get());
     runtime.setScreenSize(drawableSize());
     // Not owned by the runtime (the aliasing pointer has no owner): the window frees the GPU copies
@@ -150,6 +176,9 @@ void Window::detach(Runtime& runtime, InputStage& inputStage) {
     attachedSource_ = nullptr;
     if (drawStage_) runtime.removeStage(drawStage_.get());
     drawStage_.reset();
+    sceneRenderer_ = nullptr;
+    frameRuntime_ = nullptr;
+    shown_ = false;
 }
 
 // ---- events
@@ -183,6 +212,12 @@ void Window::handleEvent(const SDL_Event& e, Runtime& runtime, Input&) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_RESIZED)
                 runtime.setScreenSize(drawableSize());
+            // What the system shows may have been spoilt or dropped: draw the next frame afresh.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                invalidate();
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
@@ -193,27 +228,98 @@ void Window::handleEvent(const SDL_Event& e, Runtime& runtime, Input&) {
 }
 
 // ---- drawing
+namespace {
+// Of everything ImGui would draw: a frame whose lists hash the same looks the same.
+std::uint64_t hashDrawData(const ImDrawData* data, std::uint64_t uploads) {
+    std::uint64_t h = 0xcbf29ce484222325ull ^ uploads;
+    const auto mix = [&h](std::uint64_t w) {
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 31;
+    };
+    const auto bytes = [&mix](const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            mix(w);
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, b + i, n - i);
+        mix(tail ^ n);
+    };
+    if (!data || !data->Valid) return h;
+    bytes(&data->DisplaySize, sizeof data->DisplaySize);
+    bytes(&data->FramebufferScale, sizeof data->FramebufferScale);
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        bytes(list->VtxBuffer.Data,
+              static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+        bytes(list->IdxBuffer.Data,
+              static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& c : list->CmdBuffer) {
+            bytes(&c.ClipRect, sizeof c.ClipRect);
+            mix(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(c.TextureId)));
+            mix((static_cast<std::uint64_t>(c.ElemCount) << 32) ^ c.IdxOffset);
+            mix(c.VtxOffset ^ (c.UserCallback ? 1ull << 40 : 0ull));
+        }
+    }
+    return h;
+}
+}  // namespace
+
 void Window::drawFrame(Runtime& runtime) {
     drawn_ = false;
-    if (!window_ || minimized()) return;
-    if (drawStage_ && drawStage_->scene()) {
-        drawStage_->scene()->draw(runtime);
-    } else {
-        glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    skipped_ = false;
+    frameRuntime_ = &runtime;
+    if (!window_ || minimized()) {
+        shown_ = false;
+        return;
     }
+    FrameStage* scene = drawStage_ ? drawStage_->scene() : nullptr;
+    // A plain stage may draw anything, so it counts as changed; no scene is a steady clear.
+    const bool sceneChanged = sceneRenderer_ ? sceneRenderer_->prepare(runtime) : scene != nullptr;
+    // The UI's lists come first (no GL drawing yet): with them and the scene's answer, a frame
+    // that would show the same picture is left out and the loop only sleeps.
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     const Vec2 size = drawableSize();
     for (ImGuiLayer* layer : layers_) layer->drawImGui(runtime, size);
     ImGui::Render();
+    const std::uint64_t ui =
+        hashDrawData(ImGui::GetDrawData(), textures_ ? textures_->uploads() : 0);
+    if (shown_ && !sceneChanged && ui == uiHash_) {
+        skipped_ = true;
+        return;
+    }
+    uiHash_ = ui;
+    renderPicture(runtime);
+}
+
+void Window::renderPicture(Runtime& runtime) {
+    FrameStage* scene = drawStage_ ? drawStage_->scene() : nullptr;
+    if (sceneRenderer_) {
+        sceneRenderer_->render(runtime);
+    } else if (scene) {
+        scene->draw(runtime);
+    } else {
+        glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    const Vec2 size = drawableSize();
     glViewport(0, 0, static_cast<int>(size.x), static_cast<int>(size.y));
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     drawn_ = true;
 }
 
 bool Window::screenshot(const std::filesystem::path& png, std::string& error) {
+    // A left-out frame has no picture in the back buffer: draw it now (the kept scene and this
+    // frame's UI lists), and it is presented as usual.
+    if (window_ && skipped_ && frameRuntime_) {
+        skipped_ = false;
+        renderPicture(*frameRuntime_);
+    }
     if (!window_ || !drawn_) {
         error = "no drawn frame to take a screenshot of (draw a frame first, then present)";
         return false;
@@ -265,8 +371,16 @@ bool Window::screenshot(const std::filesystem::path& png, std::string& error) {
 
 void Window::present() {
     if (!window_) return;
+    swapped_ = drawn_;
     if (drawn_) SDL_GL_SwapWindow(window_);
+    shown_ = drawn_ || (skipped_ && shown_);
     drawn_ = false;
+    skipped_ = false;
+    if (!swapped_) {
+        // The next interval would span frames without a swap: no measure of the display's pace.
+        lastPresent_ = {};
+        return;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (lastPresent_.time_since_epoch().count() != 0)
         updateVsyncEstimate(std::chrono::duration<double>(now - lastPresent_).count());
@@ -292,11 +406,15 @@ void Window::waitForNextFrame(const Runtime& runtime) {
     }
     const int target = runtime.time().targetFrameRate;
     if (target <= 0) return;
-    if (vsync_ && vsyncSamples_ < kVsyncProbeFrames) return;  // measuring the swap's own pace
-    if (vsyncPaces_ && target >= refreshRate_ * 9 / 10) return;
+    const auto now = Clock::now();
+    // A swap paces the loop itself; a frame left out swapped nothing, so it keeps the schedule.
+    if (swapped_ && ((vsync_ && vsyncSamples_ < kVsyncProbeFrames) ||  // measuring the swap
+                     (vsyncPaces_ && target >= refreshRate_ * 9 / 10))) {
+        nextFrame_ = now;
+        return;
+    }
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
-    const auto now = Clock::now();
     nextFrame_ += period;
     // Late by more than a frame: start the schedule afresh rather than rush to catch up.
     if (nextFrame_ + period < now) nextFrame_ = now;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,10 +23,17 @@
 #include "platform/input/sdl_device_source.h"
 #include "platform/render/gl_textures.h"
 #include "platform/render/imgui_layer.h"
+#include "platform/render/scene_renderer.h"
 
 namespace engine {
 
 class InputStage;
+
+// The raster threads a software GL driver gets on `cores` usable cores: enough for one frame of the
+// game (1 to 4).
+int softwareRasterThreads(int cores);
+// Sets LP_NUM_THREADS from the process's usable cores unless already set; before any GL context.
+void limitSoftwareRasterThreads();
 
 struct WindowOptions {
     std::string title = "Table Tennis";
@@ -61,16 +69,23 @@ class Window {
     // source does each frame).
     void pumpEvents(Runtime& runtime, Input& input);
     // Draws the scene renderer and the ImGui layers into the back buffer (the attached draw stage
-    // calls it at step 8). Skipped while minimised.
+    // calls it at step 8). Skipped while minimised, and when neither the scene (a SceneRenderer
+    // that reports no change) nor the UI's draw lists differ from the picture on screen: then
+    // nothing is drawn or swapped and the shown picture stays.
     void drawFrame(Runtime& runtime);
+    // Whether the last drawFrame() left a new picture to present.
+    bool needsRedraw() const { return drawn_; }
+    // Draw the next frame in full even if nothing changed (e.g. after the screen was disturbed).
+    void invalidate() { shown_ = false; }
     // Reads the drawn frame back and writes it as a PNG. Call after the frame is drawn and before
     // present(). False with `error` when there is no frame or the file cannot be written.
     bool screenshot(const std::filesystem::path& png, std::string& error);
-    // Shows the drawn frame (swaps buffers).
+    // Shows the drawn frame (swaps buffers); nothing when the frame was left out as unchanged.
     void present();
     // Sleeps until the next frame is due at the runtime's target frame rate (no busy wait); while
     // minimised or hidden, waits up to 100 ms for an event instead. With working vsync at a
-    // target no lower than the display's rate, the swap already paces the loop.
+    // target no lower than the display's rate, the swap already paces the loop (but a frame left
+    // out swaps nothing, so it sleeps).
     void waitForNextFrame(const Runtime& runtime);
 
     // Layers are drawn in the order added; not owned, each must outlive the window or be removed.
@@ -93,6 +108,7 @@ class Window {
     class EventSource;
     void handleEvent(const SDL_Event& event, Runtime& runtime, Input& input);
     void updateVsyncEstimate(double intervalSeconds);
+    void renderPicture(Runtime& runtime);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
@@ -104,7 +120,14 @@ class Window {
     bool vsyncPaces_ = false;  // measured: swaps wait for the display
     int vsyncFastFrames_ = 0, vsyncSamples_ = 0;
     int refreshRate_ = 60;
-    bool drawn_ = false;  // a frame is in the back buffer
+    bool drawn_ = false;        // a frame is in the back buffer
+    bool skipped_ = false;      // the last frame was left out: the shown picture still holds
+    bool swapped_ = false;      // the last present() swapped
+    bool shown_ = false;        // the picture on screen is the last one drawn
+    std::uint64_t uiHash_ = 0;  // of the UI draw lists on screen
+    SceneRenderer* sceneRenderer_ = nullptr;
+    Runtime* frameRuntime_ =
+        nullptr;  // of the last drawFrame(), for a screenshot of a left-out one
     bool pointerCaptured_ = false;
     std::unique_ptr<GlTextures> textures_;
     std::unique_ptr<DrawStage> drawStage_;

@@ -81,3 +81,21 @@ TEST_F(WorldFixture, DestroyedComponentsLeaveTheWorldAndTheFirstActiveLightLight
     sun.transform().setEulerAngles({90, 0, 0});
     EXPECT_NEAR(sun.direction().y, -1.0f, 1e-5f);
 }
+
+// Headless nothing draws, so nothing calls compact(): scene after scene must not pile up handles
+// (each keeps its gone component's memory).
+TEST_F(WorldFixture, HandlesOfGoneComponentsDoNotPileUpWithoutARenderer) {
+    add("Floor", MeshKind::Plane, {}, Vec3{1});
+    auto& world = RenderWorld::of(rt);
+    for (int round = 0; round < 500; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            auto& o = rt.createObject("Ball");
+            o.addComponent<MeshRenderer>();
+            o.addComponent<BlobShadow>();
+            o.destroy();
+        }
+        rt.frame(1.0f / 60.0f);
+    }
+    EXPECT_LE(world.renderers().size(), 16u);
+    EXPECT_LE(world.blobs().size(), 16u);
+}

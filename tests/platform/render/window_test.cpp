@@ -314,3 +314,80 @@ TEST_F(WindowFixture, APaddleOverTheBallTurnsSeeThroughAndAFarBallKeepsItsLeastS
     EXPECT_GE(across, 10);
     EXPECT_LE(across, 14);
 }
+
+// A picture that holds still costs no 3D drawing and no swap; anything that moves, a change of the
+// UI alone, or a screenshot of a left-out frame still gives the right picture.
+TEST_F(WindowFixture, AStillPictureIsKeptAndOnlyChangesAreDrawn) {
+    for (const float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE("render scale " + std::to_string(scale));
+        renderer->setRenderScale(scale);
+        box->transform().setPosition({0, 0.3f, 0});
+        for (int i = 0; i < 3; ++i) {
+            rt.frame(1.0f / 60.0f);
+            window.present();
+        }
+        rt.frame(1.0f / 60.0f);
+        EXPECT_FALSE(window.needsRedraw());
+        EXPECT_EQ(renderer->stats().drawCalls, 0);
+        EXPECT_FALSE(renderer->sceneChanged());
+        window.present();
+
+        // The box moves: the scene is drawn again.
+        box->transform().setPosition({0, 0.3f, 0.2f});
+        rt.frame(1.0f / 60.0f);
+        EXPECT_TRUE(window.needsRedraw());
+        EXPECT_TRUE(renderer->sceneChanged());
+        EXPECT_GT(renderer->stats().drawCalls, 0);
+        window.present();
+        box->transform().setPosition({0, 0.3f, 0});
+
+        // Only the UI changes: a new picture, over the kept scene (the first change may draw the
+        // still scene once more, into the target it is kept in).
+        for (int i = 0; i < 3; ++i) {
+            rt.frame(1.0f / 60.0f);
+            window.present();
+        }
+        ImageLayer layer;
+        window.addImGuiLayer(&layer);
+        rt.frame(1.0f / 60.0f);
+        EXPECT_TRUE(window.needsRedraw());
+        window.present();
+        layer.texture->setPixels(std::vector<std::uint8_t>(4 * 4 * 4, 255));
+        rt.frame(1.0f / 60.0f);
+        EXPECT_TRUE(window.needsRedraw());
+        EXPECT_EQ(renderer->stats().drawCalls, 0);
+        EXPECT_TRUE(renderer->stats().kept);
+        window.present();
+        window.removeImGuiLayer(&layer);
+
+        // The last of these frames is left out; its screenshot still shows the scene.
+        const Image img = capture(4);
+        const Vec3 front = img.at(screen({0, 0.3f, -0.6f}));
+        EXPECT_GT(front.g, front.r + 30.0f) << describe(front);
+        const Vec3 marker = img.at(screen({1.6f, 0.25f, -0.25f}));
+        EXPECT_GT(marker.r, marker.g + 60.0f) << describe(marker);
+    }
+}
+
+TEST(SoftwareRasterThreads, FollowTheUsableCoresUpToFourAndYieldToThePlayersSetting) {
+    const struct {
+        int cores, threads;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {15, 4}, {64, 4}};
+    for (const auto& c : cases) EXPECT_EQ(softwareRasterThreads(c.cores), c.threads) << c.cores;
+
+    const char* before = std::getenv("LP_NUM_THREADS");
+    const std::string saved = before ? before : "";
+    setenv("LP_NUM_THREADS", "7", 1);
+    limitSoftwareRasterThreads();
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "7");
+    unsetenv("LP_NUM_THREADS");
+    limitSoftwareRasterThreads();
+    ASSERT_NE(std::getenv("LP_NUM_THREADS"), nullptr);
+    const int set = std::atoi(std::getenv("LP_NUM_THREADS"));
+    EXPECT_GE(set, 1);
+    EXPECT_LE(set, 4);
+    if (before)
+        setenv("LP_NUM_THREADS", saved.c_str(), 1);
+    else
+        unsetenv("LP_NUM_THREADS");
+}
