@@ -101,6 +101,32 @@ expect active LoadingCanvas/LoadingScreen
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
+// The back key over a full-window card is the card's: nothing until its countdown ends, then it
+// closes it; the match under it never opens its exit dialog.
+TEST(AdCards, TheBackKeyClosesTheTopCardAndNothingUnderItHearsIt) {
+    app_test::TestDir dir;
+    const std::string script = dir.write("back.txt", kLose + R"(
+expect active HostCards/Modal/Interstitial
+key tap Escape
+frames 2
+expect active HostCards/Modal/Interstitial
+expect inactive ExitCanvas/GameExit
+seconds 3
+key down Escape
+frames 3
+key up Escape
+frames 1
+expect inactive HostCards/Modal/Interstitial
+expect inactive ExitCanvas/GameExit
+key tap Escape
+frames 2
+expect active ExitCanvas/GameExit
+)");
+    const auto run = app_test::runGame(
+        dir, "--headless --script " + script + kLoseArgs + " --channel TUKA", 120);
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
 TEST(AdCards, TheNativeCardLivesInThePanelItWasAskedForInAndNotAScreenLonger) {
     {
         // DREX asks for a native card instead of the interstitial: it sits in the lost level's

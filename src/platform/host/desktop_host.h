@@ -98,6 +98,9 @@ class DesktopHost : public HostBridge,
     // The frame's work of the stage: tick, then the cards' UI made to match, laid out for the
     // current screen and scene.
     void update(Runtime& runtime);
+    // The back key while a full-window card is up belongs to the card: it closes the top one as
+    // its close control would (not before its countdown ends), and the game does not see the key.
+    void takeBackKey(Runtime& runtime);
     // A new scene: the native card belonged to the old one.
     void sceneChanged();
     // Nothing of its own to draw: the cards are UI drawn with the game's.

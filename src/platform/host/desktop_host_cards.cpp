@@ -8,6 +8,7 @@
 
 #include "platform/core/runtime.h"
 #include "platform/host/desktop_host.h"
+#include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -95,6 +96,10 @@ const char* cardBody(K k) {
 class CardStage : public FrameStage {
   public:
     explicit CardStage(std::weak_ptr<DesktopHost> host) : host_(std::move(host)) {}
+    // After the input stage's snapshot, before any component reads the keys.
+    void beginFrame(Runtime& runtime) override {
+        if (auto h = host_.lock()) h->takeBackKey(runtime);
+    }
     void draw(Runtime& runtime) override {
         if (auto h = host_.lock()) h->update(runtime);
     }
@@ -304,6 +309,23 @@ void DesktopHost::attach(Runtime& runtime) {
 }
 
 void DesktopHost::sceneChanged() { removeNative(); }
+
+void DesktopHost::takeBackKey(Runtime& runtime) {
+    auto* input = runtime.findService<Input>();
+    if (!input || !input->getKey(kBackKey) || !modal_) return;
+    // The top full-window card is the modal canvas's last shown child.
+    const Transform& cards = modal_->transform();
+    SceneObject* top = nullptr;
+    for (std::size_t i = cards.childCount(); i-- > 0 && !top;)
+        if (Transform* t = cards.child(i); t && t->object().activeSelf()) top = &t->object();
+    if (!top) return;
+    // The card is what the player sees: the back key is its, and nothing under it hears it.
+    const bool pressed = input->getKeyDown(kBackKey);
+    input->consumeKey(kBackKey);
+    if (!pressed) return;
+    for (const ModalView& v : modals_)
+        if (v.object.get() == top) close(v.kind, runtime.time().unscaledTime);
+}
 
 void DesktopHost::update(Runtime& runtime) {
     const double now = runtime.time().unscaledTime;

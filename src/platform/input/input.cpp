@@ -86,6 +86,10 @@ void Input::takeSnapshot() {
     held_ = liveHeld_ | wentDown_;
     down_ = wentDown_;
     up_ = wentUp_;
+    // A consumed key comes back with its release (a new press after it is seen again).
+    consumed_ &= ~wentUp_;
+    held_ &= ~consumed_;
+    down_ &= ~consumed_;
     wentDown_.reset();
     wentUp_.reset();
 
@@ -102,6 +106,12 @@ void Input::takeSnapshot() {
     lostSinceSnapshot_ = false;
 
     pending_.clear();
+}
+
+void Input::consumeKey(Key key) {
+    const std::size_t i = index(key);
+    held_[i] = down_[i] = false;
+    if (liveHeld_[i]) consumed_[i] = true;
 }
 
 void Input::setFocused(bool focused) {

@@ -80,6 +80,9 @@ class Input {
     void releaseAll();
     // The window gained or lost the focus (or was minimised or restored).
     void setFocused(bool focused);
+    // Takes the key for whoever asked first in the frame (a card over the game closing on the back
+    // key): the rest of the frame, and every frame until the key is released, sees it up.
+    void consumeKey(Key key);
     // Feeds a recorded event.
     void feed(const InputEvent& event);
     // Events fed since the last snapshot, in order.
@@ -99,6 +102,7 @@ class Input {
 
     // State as of the last fed event, and what happened since the last snapshot.
     std::bitset<kKeyCount> liveHeld_, wentDown_, wentUp_;
+    std::bitset<kKeyCount> consumed_;  // unseen until released
     bool liveHeldPointer_ = false, pointerWentDown_ = false, pointerWentUp_ = false;
     Vec2 livePosition_{0.0f};
     Vec2 movedSinceSnapshot_{0.0f};

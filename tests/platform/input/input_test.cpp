@@ -203,3 +203,18 @@ TEST(InputStageFrame, SourcesFeedTheSnapshotThatUpdatesOfTheSameFrameRead) {
     EXPECT_EQ(stage.sourceCount(), 1u);
     rt.removeStage(&stage);
 }
+
+TEST(InputSnapshot, AConsumedKeyStaysUpUntilReleasedAndAFreshPressIsSeenAgain) {
+    Input in;
+    in.pressKey(Key::Escape);
+    in.takeSnapshot();
+    ASSERT_TRUE(in.getKeyDown(Key::Escape));
+    in.consumeKey(Key::Escape);
+    EXPECT_FALSE(in.getKey(Key::Escape) || in.getKeyDown(Key::Escape)) << "the rest of the frame";
+    in.takeSnapshot();
+    EXPECT_FALSE(in.getKey(Key::Escape)) << "still held: still taken";
+    in.releaseKey(Key::Escape);
+    in.pressKey(Key::Escape);
+    in.takeSnapshot();
+    EXPECT_TRUE(in.getKey(Key::Escape) && in.getKeyDown(Key::Escape)) << "a new press";
+}
