@@ -122,22 +122,6 @@ std::filesystem::path findAssetRoot() {
     return std::filesystem::path(TT_SOURCE_DIR) / "assets";
 }
 
-void registerComponents() {
-    engine::registerCoreComponents();
-    engine::registerPhysicsComponents();
-    engine::registerDrawingComponents();
-    engine::registerAnimComponents();
-    engine::registerAudioComponents();
-    engine::registerUiComponents();
-    registerMatchComponents();
-    registerCareerComponents();
-    registerMenuComponents();
-    registerAdsComponents();
-    registerLegacyComponents();
-    registerUtilComponents();
-    engine::registerParticleComponents();
-}
-
 int run(const Options& options, std::chrono::steady_clock::time_point launch) {
     registerComponents();
     // A player's terminal shows what concerns the player; the game's diagnostics with --verbose.

@@ -5,15 +5,13 @@
 #include <filesystem>
 
 #include "app/command_line.h"
+#include "app/components.h"
 
 namespace app {
 
 // Where the game's assets are: $TABLETENNIS_ASSETS, else "assets" beside the binary, else the
 // source tree's (a developer build).
 std::filesystem::path findAssetRoot();
-
-// Registers every component type that scene files may name.
-void registerComponents();
 
 // Runs the game until it quits or a limit of the options is reached; returns the exit status.
 int run(const Options& options, std::chrono::steady_clock::time_point launch);

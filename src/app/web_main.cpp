@@ -16,6 +16,7 @@
 #include "app/adaptive_resolution.h"
 #include "app/autoplay_switch.h"
 #include "app/command_line.h"
+#include "app/components.h"
 #include "app/run_files.h"
 #include "career/level_manager.h"
 #include "legacy/register.h"
@@ -54,22 +55,6 @@ namespace {
 
 constexpr float kFixedFrame = 1.0f / 60.0f;
 constexpr std::size_t kMaxScriptBytes = 4u << 20;
-
-void registerComponents() {
-    engine::registerCoreComponents();
-    engine::registerPhysicsComponents();
-    engine::registerDrawingComponents();
-    engine::registerAnimComponents();
-    engine::registerAudioComponents();
-    engine::registerUiComponents();
-    registerMatchComponents();
-    registerCareerComponents();
-    registerMenuComponents();
-    registerAdsComponents();
-    registerLegacyComponents();
-    registerUtilComponents();
-    engine::registerParticleComponents();
-}
 
 engine::ScriptStep autoplayOn(engine::ScriptContext& ctx) {
     if (auto* s = ctx.runtime().findService<app::AutoplaySwitch>()) s->set(ctx.runtime(), true);
@@ -159,7 +144,7 @@ void frame(void* arg) {
 
 // Builds the game; an error message (shown by the page) when it cannot start.
 std::string start(WebGame& g) {
-    registerComponents();
+    app::registerComponents();
     const app::Options& o = g.options;
     engine::log::setQuiet(!o.verbose);
     g.rt = std::make_unique<engine::Runtime>(engine::Runtime::Options{o.seed, false});
