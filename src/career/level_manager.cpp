@@ -66,6 +66,7 @@ void LevelManager::onStart() {
     Current = gm.CurrentLevel;
     const Level_Data* level = pick(Levels, Current - 1, "level");
     isTimerEnabled = level && level->isTimeBased;
+    if (LevelLabel) LevelLabel->text = "第" + std::to_string(Current) + "关";
     show(Game_Elements.Timer, isTimerEnabled);
     SetFlag();
     gm.isFirstTime = true;
@@ -270,6 +271,7 @@ void LevelManager::MainMenu() {
 void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
     t.field("PlayerMain", &LevelManager::PlayerMain);
     t.field("PausePanel", &LevelManager::PausePanel);
+    t.field("LevelLabel", &LevelManager::LevelLabel);
     t.field("Game_Elements", &LevelManager::Game_Elements);
     t.field("SFX_Elements", &LevelManager::SFX_Elements);
     t.field("Levels", &LevelManager::Levels);

@@ -71,6 +71,8 @@ class LevelManager : public engine::Component {
     engine::AudioClipRef GroundhitSound;
     // Our own: the pause panel, shown when the player leaves the window in the middle of a match.
     engine::Ref<engine::SceneObject> PausePanel;
+    // Our own: the HUD's "第N关", so the player knows which level is on.
+    engine::Ref<engine::Text> LevelLabel;
 
     void onStart() override;
     void onUpdate() override;

@@ -74,6 +74,7 @@ TEST_F(CareerRun, FromTheMenuThroughAWonLevelToTheNextAndBackToTheMenu) {
         kSetUp + "expect text " + kInstruction +
         " \"第1关：新手教学\\n跟着提示练习拖动、发球和斜线回球，然后赢下比赛\"\n" +
         R"(expect timescale 0
+expect text Canvas/ScoreBar/Level "第1关"
 click MatchPanels/Instruction_Panel/Card/StartButton
 frames 1
 expect timescale 1
@@ -94,6 +95,7 @@ frames 3
 expect text )" +
         kInstruction +
         R"( "第2关：赢下一场11分的比赛"
+expect text Canvas/ScoreBar/Level "第2关"
 click MatchPanels/Instruction_Panel/Card/StartButton
 frames 1
 click Canvas/PauseButton

@@ -134,6 +134,9 @@ def hud():
                       children=[coin("CoinIcon", (24, 0), 32, anchor=(0, 0.5)),
                                 label("Coins", "0", rect((48, 0), (96, 40), anchor=(0, 0.5),
                                                          pivot=(0, 0.5)), 30, GOLD, align=0)]),
+                  # The level being played; clear of the timer, which takes the middle.
+                  label("Level", "", rect((452, 0), (100, 40), anchor=(0, 0.5), pivot=(0, 0.5)),
+                        24, "#C9D6EA", align=0),
               ])
     player_score = label("PlayerScore", "0", rect((150, -22), (90, 64), **top_left), 56, align=0)
     ai_score = label("AiScore", "0", rect((-150, -22), (90, 64), **top_right), 56, align=2)
@@ -322,6 +325,7 @@ def level_start():
 def wire_level_manager(fields):
     fields["PlayerMain"] = "PlayerPaddle"
     fields["PausePanel"] = PANELS + "/PausePanel"
+    fields["LevelLabel"] = "Canvas/ScoreBar/Level"
     fields["Levels"] = level_records()
     fields["Game_Elements"] = {
         "LevelComplete": PANELS + "/LevelComplete",
