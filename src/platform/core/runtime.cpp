@@ -272,7 +272,7 @@ void Runtime::resume(RoutineEntry& entry) {
             std::rethrow_exception(h.promise().error);
         } catch (const std::exception& e) {
             log::error(std::string("routine failed: ") + e.what());
-        } catch (...) {
+        } catch (...) {  // a routine may throw anything; it fails alone, the frame goes on
             log::error("routine failed");
         }
         finishRoutine(*it, RoutineState::Failed);

@@ -23,6 +23,16 @@ constexpr float kMinPiece = 1e-5f;          // seconds; shorter pieces are not s
 constexpr float kMaxRayDistance = 1e4f;     // what an unlimited ray cast reaches
 constexpr float kShapeMargin = 0.004f;      // Bullet's collision margin, at most
 constexpr float kSweepMinMotion = 0.1f;     // of the radius: slower spheres are not swept
+constexpr float kImpactDepth = 0.004f;      // a swept sphere stops this far inside what it reaches,
+constexpr float kImpactDepthOfRadius = 0.1f;  // or this part of its radius if that is less
+constexpr float kMinMass = 1e-6f;  // Bullet takes mass 0 for static, so bodies get at least this
+constexpr float kEmptyInertia = 0.1f;   // per unit of mass, for a body with no collider yet
+constexpr float kBounceSpeed = 0.2f;    // units/s; contacts closing slower do not bounce
+constexpr float kSamePosition = 1e-5f;  // collider offsets closer than this count as unchanged,
+constexpr float kSameRotation = 1e-6f;  // nor rotations whose |dot| is this close to 1
+
+// How far inside the surface a swept sphere is placed, so the solver then finds the contact.
+float impactDepth(float radius) { return std::min(kImpactDepth, kImpactDepthOfRadius * radius); }
 
 using PairKey = std::uint64_t;
 
@@ -57,7 +67,7 @@ btTransform linkPose(const ColliderLink& link) {
 bool nearlyEqual(const btTransform& a, const btTransform& b) {
     const float dp = (a.getOrigin() - b.getOrigin()).length();
     const float dq = std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1.0f);
-    return dp < 1e-5f && dq < 1e-6f;
+    return dp < kSamePosition && dq < kSameRotation;
 }
 
 std::unique_ptr<btCollisionShape> buildShape(const Collider& c, Vec3 scale, ShapeGeometry& g) {
@@ -283,7 +293,7 @@ PhysicsWorld::Impl::Impl(const Settings& settings) : gravity(settings.gravity) {
     // velocity, so that pushing a ball out of a surface does not make it bounce higher.
     info.m_splitImpulse = true;
     info.m_splitImpulsePenetrationThreshold = 0.0f;
-    info.m_restitutionVelocityThreshold = 0.2f;
+    info.m_restitutionVelocityThreshold = kBounceSpeed;
     // Bullet's own continuous detection stays off (no body gets a motion threshold); fast spheres
     // are swept by findImpact instead.
     world.getDispatchInfo().m_useContinuous = false;
@@ -508,12 +518,12 @@ void PhysicsWorld::Impl::applySettings(BodyRec& rec) {
         rb->setMassProps(0.0f, btVector3(0, 0, 0));
     } else {
         rb->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-        const float mass = std::max(b.mass(), 1e-6f);
+        const float mass = std::max(b.mass(), kMinMass);
         btVector3 inertia(0, 0, 0);
         if (rb->getCollisionShape() != &emptyShape)
             rb->getCollisionShape()->calculateLocalInertia(mass, inertia);
         else
-            inertia = btVector3(1, 1, 1) * (0.1f * mass);
+            inertia = btVector3(1, 1, 1) * (kEmptyInertia * mass);
         rb->setMassProps(mass, inertia);
     }
     rb->updateInertiaTensor();
@@ -532,7 +542,8 @@ void PhysicsWorld::Impl::addBody(RigidBody& b) {
     rec->body = &b;
     rec->object = &b.object();
     rec->kinematic = b.isKinematic();
-    btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass(), 1e-6f), nullptr, &emptyShape);
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass(), kMinMass), nullptr,
+                                                  &emptyShape);
     info.m_linearDamping = 0.0f;  // drag is applied by simulate()
     info.m_angularDamping = 0.0f;
     auto rb = std::make_unique<btRigidBody>(info);
@@ -896,7 +907,7 @@ std::optional<PhysicsWorld::Impl::Impact> PhysicsWorld::Impl::findImpact(float s
             const Vec3 dq = toVec(toBt(rel) * pose.getBasis());
             if (signedDistance(other.geometry, q0) - radius <= 0.0f)
                 continue;  // touching: discrete
-            const float depth = std::min(0.004f, 0.1f * radius);
+            const float depth = impactDepth(radius);
             const float target = other.trigger ? radius : radius - depth;
             const std::optional<float> s = sweepToDistance(other.geometry, q0, dq, target);
             if (!s) continue;
@@ -920,7 +931,7 @@ void PhysicsWorld::Impl::placeAtImpact(const Impact& impact) {
     ColliderLink& other = *impact.other;
     btRigidBody* rb = impact.rec->rigid();
     const float radius = sphere.geometry.radius;
-    const float target = radius - std::min(0.004f, 0.1f * radius);
+    const float target = radius - impactDepth(radius);
     const btTransform pose = linkPose(other);
     const btVector3 center = linkPose(sphere).getOrigin();
     const Vec3 q = toVec(pose.invXform(center));

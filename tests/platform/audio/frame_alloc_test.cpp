@@ -1,24 +1,9 @@
 // Hit sounds during a rally must not touch the heap (a frame allocates nothing once a rally runs):
-// counted with a replaced global operator new, so this is a binary of its own.
+// counted by support/alloc_counter, so this is a binary of its own.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "platform/audio/audio.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/alloc_counter.h"
 
 TEST(AudioAllocations, OneShotsAfterTheFirstAllocateNothing) {
     using namespace engine;
@@ -35,13 +20,13 @@ TEST(AudioAllocations, OneShotsAfterTheFirstAllocateNothing) {
     source.playOneShot(bounce);
     for (int i = 0; i < 10; ++i) rt.frame(1.0f / 60.0f);
 
-    const long before = gAllocations.load();
+    const long before = testing_support::allocationCount();
     for (int i = 0; i < 300; ++i) {
         if (i % 7 == 0) source.playOneShot(i % 2 ? hit : bounce, 0.8f);
         if (i == 150) audio.setPaused(true);
         if (i == 160) audio.setPaused(false);
         rt.frame(1.0f / 60.0f);
     }
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(testing_support::allocationCount() - before, 0);
     EXPECT_GT(audio.countPlayed("sounds/hit_with_a_long_name.wav"), 20);
 }

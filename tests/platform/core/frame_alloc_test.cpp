@@ -1,26 +1,11 @@
 // A frame of a running scene with nothing being scheduled must not touch the heap: counted with
-// a replaced global operator new.
+// support/alloc_counter.
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
 #include "platform/core/runtime.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/alloc_counter.h"
 
 namespace {
 using namespace engine;
@@ -54,8 +39,8 @@ TEST(FrameAllocations, SteadyFramesAllocateNothing) {
     w.startRoutine(w.loop());
     w.invokeRepeating("Tick", 0.0f, 0.1f);
     for (int i = 0; i < 10; ++i) rt.frame(1.0f / 60.0f);
-    const long before = gAllocations.load();
+    const long before = testing_support::allocationCount();
     for (int i = 0; i < 200; ++i) rt.frame(1.0f / 60.0f);
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(testing_support::allocationCount() - before, 0);
     EXPECT_GT(w.ticks, 20);
 }

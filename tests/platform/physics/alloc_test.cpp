@@ -4,35 +4,24 @@
 #include <LinearMath/btAlignedAllocator.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
+#include "support/alloc_counter.h"
 
 namespace {
-std::atomic<long> gAllocations{0};
-
 void* countedAlignedAlloc(size_t size, int alignment) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    testing_support::countAllocation();
     return std::aligned_alloc(static_cast<size_t>(alignment),
                               (size + alignment - 1) / alignment * alignment);
 }
 void alignedFree(void* p) { std::free(p); }
 void* countedAlloc(size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    testing_support::countAllocation();
     return std::malloc(size);
 }
 }  // namespace
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace engine {
 namespace {
@@ -88,9 +77,9 @@ TEST(PhysicsAllocation, ARallyStepAllocatesNothing) {
         };
         for (int i = 0; i < 200; ++i) rallyStep();  // the solver's pools grow to the rally's peak
         const int collisionsBefore = counter.collisions;
-        const long before = gAllocations.load();
+        const long before = testing_support::allocationCount();
         for (int i = 0; i < 300; ++i) rallyStep();
-        const long during = gAllocations.load() - before;
+        const long during = testing_support::allocationCount() - before;
         EXPECT_EQ(during, 0);
         // The rally did run: returns off both paddles and crossings of the net.
         EXPECT_GE(counter.collisions - collisionsBefore, 20);

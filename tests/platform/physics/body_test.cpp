@@ -1,4 +1,6 @@
 // Rigid bodies: gravity, forces, drag, constraints, moves, bounces, time scale and determinism.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -176,8 +178,17 @@ std::uint64_t runPile(int steps) {
     return hashWorld(rt);
 }
 
+// The pile's state after 150 steps, the same in Debug, Release and sanitizer builds. A change to
+// the physics that moves it is re-recorded on purpose: run this test with TT_PRINT_PHYSICS_HASH=1
+// and paste the value it prints.
+constexpr std::uint64_t kPileHash = 0x7418ec4b17f77339ull;
+
 TEST(PhysicsDeterminism, SameWorldSameStepsSameState) {
     const std::uint64_t first = runPile(150);
+    if (std::getenv("TT_PRINT_PHYSICS_HASH"))
+        std::printf("pile hash after 150 steps: 0x%016llxull\n",
+                    static_cast<unsigned long long>(first));
+    EXPECT_EQ(first, kPileHash) << "the physics moved; re-record kPileHash if that was meant";
     EXPECT_EQ(first, runPile(150));
     EXPECT_NE(first, runPile(149));  // the hash does see the motion
 }
