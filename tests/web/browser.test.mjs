@@ -87,38 +87,73 @@ describe('the page', () => {
 });
 
 describe('touch', () => {
-  test('a finger dragged across the screen moves the paddle; a second finger is ignored', async () => {
-    const context = await browser.newContext(phone);
+  // A player-driven match past its instruction panel, with emulated touch.
+  const openMatch = async (context) => {
     const script = 'frames 2\nclick MatchPanels/Instruction_Panel/Card/StartButton\nframes 1\n';
     const page = await openGame(context, url({ scene: 'GamePlay', level: '2', seed: '3', script }));
     await page.waitForFunction(() => window.ttPage.frames > 30);
     const cdp = await context.newCDPSession(page);
-    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+    page.touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
       type, touchPoints: points.map(([x, y, id]) => ({ x, y, id })) });
-    const frames = (n) => page.evaluate((k) => new Promise((ok) => {
+    page.frames = (n) => page.evaluate((k) => new Promise((ok) => {
       const until = window.ttPage.frames + k;
       const wait = () => (window.ttPage.frames >= until ? ok() : requestAnimationFrame(wait));
       wait();
     }), n);
+    return page;
+  };
+  const drag = async (page, fromX, toX, y) => {
+    await page.touch('touchStart', [[fromX, y, 1]]);
+    await page.frames(3);
+    for (let x = fromX; x >= toX; x -= 20) {
+      await page.touch('touchMove', [[x, y, 1]]);
+      await page.frames(1);
+    }
+    await page.frames(5);
+  };
+  // Share of a box of the picture (fractions of its size) that is the table's blue.
+  const tableBlue = (png, [x0, y0, x1, y1]) => {
+    let blue = 0, all = 0;
+    for (let y = Math.floor(y0 * png.height); y < y1 * png.height; y += 4)
+      for (let x = Math.floor(x0 * png.width); x < x1 * png.width; x += 4) {
+        const i = (y * png.width + x) * png.channels;
+        const [r, g, b] = [png.pixels[i], png.pixels[i + 1], png.pixels[i + 2]];
+        blue += b > 120 && b > r + 60 && b > g + 30 ? 1 : 0;
+        ++all;
+      }
+    return blue / all;
+  };
 
+  test('a finger dragged across the screen moves the paddle; a second finger is ignored', async () => {
+    const context = await browser.newContext(phone);
+    const page = await openMatch(context);
     const start = await position(page, 'PlayerPaddle');
     assert.ok(start, 'the match has the player paddle');
-    await touch('touchStart', [[420, 300, 1]]);
-    await frames(3);
-    for (let x = 420; x >= 220; x -= 20) {
-      await touch('touchMove', [[x, 300, 1]]);
-      await frames(1);
-    }
-    await frames(5);
+    await drag(page, 420, 220, 300);
     const left = await position(page, 'PlayerPaddle');
     // A second finger far to the right changes nothing while the first one holds.
-    await touch('touchStart', [[220, 300, 1], [780, 300, 2]]);
-    await touch('touchMove', [[220, 300, 1], [800, 300, 2]]);
-    await frames(8);
+    await page.touch('touchStart', [[220, 300, 1], [780, 300, 2]]);
+    await page.touch('touchMove', [[220, 300, 1], [800, 300, 2]]);
+    await page.frames(8);
     const held = await position(page, 'PlayerPaddle');
-    await touch('touchEnd', []);
+    await page.touch('touchEnd', []);
     assert.ok(Math.abs(left[0] - start[0]) > 0.1, `the paddle moved: ${start} -> ${left}`);
     assert.ok(Math.abs(held[0] - left[0]) < 0.05, `the second finger moved it: ${left} -> ${held}`);
+    await context.close();
+  });
+
+  test('the match draws its table, while waiting for the serve and once a drag has settled', async () => {
+    const context = await browser.newContext(phone);
+    const page = await openMatch(context);
+    // Still scenes show the renderer's kept picture: frames that draw nothing new must show it too.
+    const box = [0.3, 0.45, 0.75, 0.75];  // the middle, where the table is wherever the camera goes
+    const waiting = decodePng(await page.screenshot());
+    assert.ok(tableBlue(waiting, box) > 0.25, `table blue before the drag: ${tableBlue(waiting, box)}`);
+    await drag(page, 420, 320, 300);
+    await page.touch('touchEnd', []);
+    await page.frames(20);
+    const settled = decodePng(await page.screenshot());
+    assert.ok(tableBlue(settled, box) > 0.25, `table blue after the drag: ${tableBlue(settled, box)}`);
     await context.close();
   });
 });

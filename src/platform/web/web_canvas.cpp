@@ -254,6 +254,13 @@ void Canvas::pump(Runtime& runtime, Input& input) {
 
 void Canvas::drawFrame(Runtime& runtime) {
     if (context_ <= 0 || pixels_.x < 1.0f) return;
+    // The browser clears a presented canvas lazily, on the frame's first draw or clear, and a
+    // blit does not count: the renderer's kept picture, blitted in without a draw, would be
+    // wiped by the UI's first draw. Clearing here first lets the blit land after that.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (drawStage_ && drawStage_->scene()) {
         drawStage_->scene()->draw(runtime);
     } else {
