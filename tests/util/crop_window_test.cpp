@@ -38,6 +38,8 @@ TEST_F(CropWindowTest, ReadBackOfARealTextureMatchesItsPixels) {
     ASSERT_TRUE(texture) << error;
     // Draw-cache first, as a texture on screen would be.
     ASSERT_NE(window.textures().glName(texture), 0u);
+    // The upload let go of the CPU pixels; the comparison below reads them back from the file.
+    EXPECT_FALSE(texture->pixelsInMemory());
     const auto copy = GetReadableTexture::readBack(texture, window.textures());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->width(), texture->width());

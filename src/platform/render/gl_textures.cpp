@@ -52,6 +52,8 @@ void GlTextures::upload(const Texture& t, unsigned name) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // The GPU now has the picture; an image file's pixels are read again only if asked for.
+    t.releasePixels();
 }
 
 void GlTextures::collect() {

@@ -43,22 +43,42 @@ std::vector<std::uint8_t>& Texture::data() const {
     pending_ = false;
     const std::size_t bytes =
         static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* px = nullptr;
-    if (std::FILE* f = std::fopen(file_.c_str(), "rb")) {
-        px = stbi_load_from_file(f, &w, &h, &channels, 4);
-        std::fclose(f);
-    }
-    if (px && w == width_ && h == height_) {
-        rgba_.assign(px, px + bytes);
+    if (remake_) {
+        rgba_ = remake_();
+        if (rgba_.size() == bytes) return rgba_;
     } else {
-        // The file changed or broke since it was first read: show magenta rather than crash.
-        log::reportError("texture " + file_.string() + " can no longer be read; drawn in magenta");
-        rgba_.assign(bytes, 0);
-        for (std::size_t i = 0; i < bytes; i += 4) rgba_[i] = rgba_[i + 2] = rgba_[i + 3] = 255;
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* px = nullptr;
+        if (std::FILE* f = std::fopen(file_.c_str(), "rb")) {
+            px = stbi_load_from_file(f, &w, &h, &channels, 4);
+            std::fclose(f);
+        }
+        const bool fits = px && w == width_ && h == height_;
+        if (fits) rgba_.assign(px, px + bytes);
+        if (px) stbi_image_free(px);
+        if (fits) return rgba_;
     }
-    if (px) stbi_image_free(px);
+    // The file changed or broke since it was first read: show magenta rather than crash.
+    log::reportError("texture " + (remake_ ? name_ : file_.string()) +
+                     " can no longer be read; drawn in magenta");
+    rgba_.assign(bytes, 0);
+    for (std::size_t i = 0; i < bytes; i += 4) rgba_[i] = rgba_[i + 2] = rgba_[i + 3] = 255;
     return rgba_;
+}
+
+std::shared_ptr<Texture> Texture::remakeable(std::string name, int width, int height,
+                                             std::vector<std::uint8_t> rgba,
+                                             std::function<std::vector<std::uint8_t>()> remake) {
+    auto t = std::make_shared<Texture>(std::move(name), width, height, std::move(rgba));
+    t->remake_ = std::move(remake);
+    return t;
+}
+
+bool Texture::releasePixels() const {
+    if ((file_.empty() && !remake_) || changed_ || pending_) return false;
+    std::vector<std::uint8_t>().swap(rgba_);
+    pending_ = true;
+    return true;
 }
 
 std::shared_ptr<Texture> Texture::solid(std::string name, int width, int height, Color color) {
@@ -88,12 +108,16 @@ void Texture::setPixel(int x, int y, Color color) {
     p[1] = toByte(color.g);
     p[2] = toByte(color.b);
     p[3] = toByte(color.a);
+    changed_ = true;
     ++version_;
 }
 
 void Texture::setPixels(std::vector<std::uint8_t> rgba) {
-    assert(rgba.size() == data().size());
+    assert(rgba.size() == static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+    // Replaced wholesale: the file is not read, now or later (it would overwrite these).
+    pending_ = false;
     rgba_ = std::move(rgba);
+    changed_ = true;
     ++version_;
 }
 

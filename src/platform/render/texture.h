@@ -1,9 +1,12 @@
 // Textures: RGBA8 pixels kept on the CPU (so code can read and crop them, headless too) and
-// uploaded to the GPU lazily by the window's texture cache when something draws them.
+// uploaded to the GPU lazily by the window's texture cache when something draws them. A texture
+// read from an image file and never changed lets go of its pixels once uploaded: they come back
+// from the file if something reads them again, so a window does not hold every image twice.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,6 +26,11 @@ class Texture {
     // An image file whose size is known and whose pixels are read on first use: a headless run
     // that never looks at a texture never pays for decoding it.
     Texture(std::string name, int width, int height, std::filesystem::path file);
+    // Pixels that `remake` can make again (a font atlas rebuilt from its glyphs), so they may be
+    // let go once uploaded, as an image file's are. `remake` must give the same pixels each time.
+    static std::shared_ptr<Texture> remakeable(std::string name, int width, int height,
+                                               std::vector<std::uint8_t> rgba,
+                                               std::function<std::vector<std::uint8_t>()> remake);
     // A texture of one colour (placeholders, tests).
     static std::shared_ptr<Texture> solid(std::string name, int width, int height, Color color);
 
@@ -56,6 +64,12 @@ class Texture {
     // Bumped by every change, so the GPU copy is refreshed before the next draw.
     std::uint64_t version() const { return version_; }
 
+    // Frees the CPU pixels when they can be had again (from the image file, or remade) and nothing
+    // changed them since; true when it did. The GPU cache calls it after an upload.
+    bool releasePixels() const;
+    // Whether the pixels are in memory now (false before the first read and after a release).
+    bool pixelsInMemory() const { return !pending_; }
+
   private:
     // The pixels, decoded from the file first if they are not yet.
     std::vector<std::uint8_t>& data() const;
@@ -64,8 +78,10 @@ class Texture {
     int width_ = 0;
     int height_ = 0;
     mutable std::vector<std::uint8_t> rgba_;
-    std::filesystem::path file_;  // set while the pixels are still only in the file
-    mutable bool pending_ = false;
+    std::filesystem::path file_;  // the image file the pixels came from, if any
+    std::function<std::vector<std::uint8_t>()> remake_;  // or what makes them again
+    mutable bool pending_ = false;  // pixels not in memory: not read yet, or released
+    bool changed_ = false;          // edited since made or read: no longer to be had again
     bool repeat_ = true;
     std::uint64_t id_;
     std::uint64_t version_ = 1;

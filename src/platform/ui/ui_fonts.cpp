@@ -73,23 +73,26 @@ bool UiFonts::require(std::string_view utf8) {
     return missing;
 }
 
-bool UiFonts::update() {
-    if (!dirty_) return false;
-    dirty_ = false;
-    const ImTextureID id = atlas_->TexID;
-    atlas_->Clear();
-    atlas_->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;  // a power of two would waste up to half
+namespace {
+
+// Fills `atlas` with the face at each held size for the `wanted` characters and builds it; false
+// when the font file cannot be read, and ImGui's own (ASCII) font stands in. The same inputs give
+// the same atlas, pixel for pixel, which lets its pixels be made again instead of kept.
+bool buildAtlas(ImFontAtlas& atlas, const std::filesystem::path& file,
+                const std::bitset<0x10000>& wanted) {
+    atlas.Clear();
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;  // a power of two would waste up to half
 
     ImFontGlyphRangesBuilder builder;
-    for (std::size_t c = 0; c < wanted_.size(); ++c)
-        if (wanted_[c]) builder.AddChar(static_cast<ImWchar>(c));
+    for (std::size_t c = 0; c < wanted.size(); ++c)
+        if (wanted[c]) builder.AddChar(static_cast<ImWchar>(c));
     ImVector<ImWchar> ranges;
     builder.BuildRanges(&ranges);
 
     // The file is read for the build only: the glyphs live in the atlas afterwards.
-    std::vector<char> data = readFile(file_);
+    std::vector<char> data = readFile(file);
     if (!data.empty()) {
-        for (float size : kSizes) {
+        for (float size : UiFonts::kSizes) {
             ImFontConfig cfg;
             cfg.FontDataOwnedByAtlas = false;
             cfg.OversampleH =
@@ -97,38 +100,58 @@ bool UiFonts::update() {
             cfg.OversampleV = 1;
             cfg.PixelSnapH = true;
             std::snprintf(cfg.Name, sizeof cfg.Name, "wqy-microhei %g", static_cast<double>(size));
-            atlas_->AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), size, &cfg,
-                                         ranges.Data);
+            atlas.AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), size, &cfg,
+                                       ranges.Data);
         }
     }
-    bool built = !data.empty() && atlas_->Build();
-    if (!built) {
-        if (!reported_)
-            log::reportError("UI font " + file_.string() +
-                             " cannot be read; texts show ASCII only");
-        reported_ = true;
-        atlas_->Clear();
-        atlas_->AddFontDefault();
-        built = atlas_->Build();
+    const bool read = !data.empty() && atlas.Build();
+    if (!read) {
+        atlas.Clear();
+        atlas.AddFontDefault();
+        atlas.Build();
     }
-    atlas_->ClearInputData();
+    atlas.ClearInputData();
+    return read;
+}
+
+// The built atlas's pixels as RGBA; the atlas lets go of its own copy.
+std::vector<std::uint8_t> takePixels(ImFontAtlas& atlas, int& w, int& h) {
+    unsigned char* pixels = nullptr;
+    atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+    std::vector<std::uint8_t> rgba(
+        pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    atlas.ClearTexData();
+    return rgba;
+}
+
+}  // namespace
+
+bool UiFonts::update() {
+    if (!dirty_) return false;
+    dirty_ = false;
+    const ImTextureID id = atlas_->TexID;
+    if (!buildAtlas(*atlas_, file_, wanted_) && !reported_) {
+        log::reportError("UI font " + file_.string() + " cannot be read; texts show ASCII only");
+        reported_ = true;
+    }
 
     built_.reset();
-    if (built && !atlas_->Fonts.empty())
+    if (!atlas_->Fonts.empty())
         for (const ImFontGlyph& g : atlas_->Fonts[0]->Glyphs)
             if (g.Codepoint < built_.size()) built_[g.Codepoint] = true;
 
-    unsigned char* pixels = nullptr;
     int w = 0, h = 0;
-    atlas_->GetTexDataAsRGBA32(&pixels, &w, &h);
-    std::vector<std::uint8_t> rgba(
-        pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    atlas_->ClearTexData();
+    std::vector<std::uint8_t> rgba = takePixels(*atlas_, w, h);
     atlas_->SetTexID(id);
-    if (texture_ && texture_->width() == w && texture_->height() == h)
-        texture_->setPixels(std::move(rgba));
-    else
-        texture_ = std::make_shared<Texture>("ui font atlas", w, h, std::move(rgba));
+    // Once the GPU has the atlas its pixels are let go; a new upload (another window) builds them
+    // again from the same characters rather than every run keeping megabytes for it.
+    texture_ = Texture::remakeable("ui font atlas", w, h, std::move(rgba),
+                                   [file = file_, wanted = wanted_] {
+                                       ImFontAtlas again;
+                                       buildAtlas(again, file, wanted);
+                                       int aw = 0, ah = 0;
+                                       return takePixels(again, aw, ah);
+                                   });
     texture_->setRepeat(false);
     return true;
 }

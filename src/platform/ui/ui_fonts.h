@@ -39,8 +39,9 @@ class UiFonts {
     // The face for drawing at `pixelSize`: the smallest held size that is at least about that
     // big, else the biggest. Null before the first update().
     ImFont* font(float pixelSize) const;
-    // The atlas's pixels, for the renderer to upload; its version changes with each rebuild. Null
-    // before the first update().
+    // The atlas's pixels, for the renderer to upload; each rebuild makes a new texture. Its CPU
+    // pixels may be released once uploaded (they are remade on demand). Null before the first
+    // update().
     const TextureRef& texture() const { return texture_; }
     // Must be set to the id the texture is drawn with before texts are drawn with these fonts.
     void setTextureId(ImTextureID id) { atlas_->SetTexID(id); }

@@ -158,6 +158,53 @@ TEST_F(AssetFixture, TexturesKeepTheirPixelsWithTheOriginAtTheBottomLeft) {
     EXPECT_EQ(t->pixel(0, 0), Color(1, 1, 0, 1));
 }
 
+// Once on the GPU an image file's pixels may leave memory; they must come back unchanged, and
+// pixels that were edited or replaced (the file no longer holds them) must never be let go.
+TEST_F(AssetFixture, OnlyPixelsTheFileStillHoldsAreReleased) {
+    std::string error;
+    const Color blue(0, 0, 1, 1), yellow(1, 1, 0, 1), red(1, 0, 0, 1), white(1, 1, 1, 1);
+    struct Case {
+        const char* what;
+        void (*change)(Texture&);
+        bool released;
+        Color bottomLeft, topLeft;
+    };
+    const Case cases[] = {
+        {"read, untouched", [](Texture& t) { (void)t.pixels(); }, true, blue, red},
+        {"never read", [](Texture&) {}, false, blue, red},
+        {"edited", [](Texture& t) { t.setPixel(0, 0, Color(1, 1, 0, 1)); }, false, yellow, red},
+        // Replaced before the file was ever read: the file must not overwrite them later.
+        {"replaced", [](Texture& t) { t.setPixels(std::vector<std::uint8_t>(16, 255)); }, false,
+         white, white},
+        {"released, then replaced",
+         [](Texture& t) {
+             (void)t.pixels();
+             t.releasePixels();
+             t.setPixels(std::vector<std::uint8_t>(16, 255));
+         },
+         false, white, white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextureRef t = loadTextureFile(root / "textures/corners.png", "corners", error);
+        ASSERT_TRUE(t) << error;
+        c.change(*t);
+        EXPECT_EQ(t->releasePixels(), c.released);
+        if (c.released) {
+            EXPECT_FALSE(t->pixelsInMemory());
+        }
+        EXPECT_EQ(t->pixel(0, 0), c.bottomLeft);
+        EXPECT_EQ(t->pixel(0, 1), c.topLeft);
+        EXPECT_TRUE(t->pixelsInMemory());
+    }
+    // Pixels made in memory have no file to come back from.
+    const TextureRef solid = Texture::solid("solid", 2, 2, blue);
+    EXPECT_FALSE(solid->releasePixels());
+    EXPECT_EQ(solid->pixel(1, 1), blue);
+    TextureRef file = loadTextureFile(root / "textures/corners.png", "corners", error);
+    EXPECT_FALSE(file->cropped(0, 0, 1, 1, "crop")->releasePixels());
+}
+
 TEST_F(AssetFixture, BadMaterialOrTextureReferencesRejectTheSceneNamingTheField) {
     write("materials/bad_key.json", R"({"colour": "#FFFFFF"})");
     write("materials/bad_blend.json", R"({"blend": "multiply"})");

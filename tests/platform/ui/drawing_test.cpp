@@ -42,6 +42,14 @@ TEST(UiFonts, HoldsTheCharactersTextsAskForAndRebuildsOnlyForNewOnes) {
     EXPECT_EQ(fonts.font(20.0f)->FontSize, 24.0f);
     EXPECT_EQ(fonts.font(40.0f)->FontSize, 56.0f);
     EXPECT_EQ(fonts.font(200.0f)->FontSize, 56.0f);
+
+    // Once uploaded the atlas lets go of its pixels; another upload gets the very same ones back.
+    const auto px = fonts.texture()->pixels();
+    const std::vector<std::uint8_t> kept(px.begin(), px.end());
+    EXPECT_TRUE(fonts.texture()->releasePixels());
+    EXPECT_FALSE(fonts.texture()->pixelsInMemory());
+    const auto again = fonts.texture()->pixels();
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), again.begin(), again.end()));
 }
 
 TEST(UiFonts, AMissingFontFileIsReportedOnceAndAsciiStillDraws) {
