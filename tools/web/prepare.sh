@@ -42,10 +42,10 @@ CONF
 }
 
 unpack() {  # unpack NAME BINARY-PACKAGE: the source of that package's version into $deps/NAME
-    local name=$1 pkg=$2 spec stamp
-    spec=$(source_version "$pkg")
+    local name=$1 pkg=$2 wanted stamp
+    wanted=$(source_version "$pkg")
     stamp="$deps/$name/.tt-version"
-    [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$spec" ] && return 0
+    [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ] && return 0
     apt_config
     export APT_CONFIG=$deps/apt/apt.conf
     if [ ! -f "$deps/apt/.updated" ]; then
@@ -55,11 +55,11 @@ unpack() {  # unpack NAME BINARY-PACKAGE: the source of that package's version i
     local work=$deps/src-$name
     rm -rf "$work" "$deps/$name"
     mkdir -p "$work"
-    echo "Fetching the source of $spec"
-    (cd "$work" && apt-get source -qq --download-only "$spec" &&
+    echo "Fetching the source of $wanted"
+    (cd "$work" && apt-get source -qq --download-only "$wanted" &&
         dpkg-source -q -x --no-check ./*.dsc "$deps/$name")
     rm -rf "$work" "$deps"/*.orig.tar.*  # dpkg-source leaves a copy of the upstream tarball
-    echo "$spec" >"$stamp"
+    echo "$wanted" >"$stamp"
 }
 
 unpack bullet libbullet-dev

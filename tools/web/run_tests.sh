@@ -7,4 +7,4 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 ./web.sh --build-only
 export TT_WEB_NODE_MODULES=$PWD/build/web-deps/npm/node_modules
-node --test --test-concurrency=1 --test-reporter=spec tests/web/
+node --test --test-concurrency=1 --test-reporter=tap tests/web/
