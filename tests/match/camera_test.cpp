@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ads/register.h"
 #include "match_fixture.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_system.h"
@@ -17,6 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_stage.h"
 #include "platform/render/render_world.h"
+#include "shipped_match.h"
 #include "support/temp_preferences.h"
 
 namespace match_test {
@@ -157,27 +157,16 @@ class SceneView : public ::testing::TestWithParam<ViewCase> {
     static constexpr float kCoveredTop = 150.0f / 720.0f;
 
     void SetUp() override {
-        engine::registerCoreComponents();
-        engine::registerPhysicsComponents();
-        engine::registerDrawingComponents();
-        engine::registerAnimComponents();
-        engine::registerAudioComponents();
-        engine::registerUiComponents();
-        registerMatchComponents();
-        registerCareerComponents();
-        registerAdsComponents();
+        shipped_match::registerComponents();
         GameManager::Instance().CurrentLevel = 2;  // a plain match: no tutorial card
         AI_Player::move = false;
         engine::log::setEnabled(false);
 
-        rt.setAssetRoot(std::filesystem::path(TT_SOURCE_DIR) / "assets");
-        engine::PhysicsWorld::install(rt);
-        engine::AudioSystem::install(rt);
         input = &rt.setService(std::make_shared<engine::Input>());
         stage = std::make_unique<engine::InputStage>(*input);
         rt.addStage(stage.get());
         rt.setScreenSize(GetParam().screen);
-        ASSERT_TRUE(rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json"));
+        ASSERT_TRUE(shipped_match::prepare(rt));
         ASSERT_TRUE(rt.loadScene("GamePlay"));
         rt.frame(kFrame);
         auto* level = rt.findComponent<LevelManager>();

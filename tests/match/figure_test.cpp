@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "ads/register.h"
 #include "career/level_manager.h"
 #include "match/ai_player.h"
 #include "match/game_manager.h"
@@ -26,6 +25,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_world.h"
 #include "platform/ui/text.h"
+#include "shipped_match.h"
 
 namespace {
 
@@ -67,22 +67,11 @@ bool anyCollider(engine::Transform& t) {
 class FigureScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::registerCoreComponents();
-        engine::registerPhysicsComponents();
-        engine::registerDrawingComponents();
-        engine::registerAnimComponents();
-        engine::registerAudioComponents();
-        engine::registerUiComponents();
-        registerMatchComponents();
-        registerCareerComponents();
-        registerAdsComponents();
+        shipped_match::registerComponents();
         GameManager::Instance().CurrentLevel = 2;  // a plain match: no tutorial card
         AI_Player::move = false;
         engine::log::setEnabled(false);
-        rt.setAssetRoot(std::filesystem::path(TT_SOURCE_DIR) / "assets");
-        engine::PhysicsWorld::install(rt);
-        engine::AudioSystem::install(rt);
-        ASSERT_TRUE(rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json"));
+        ASSERT_TRUE(shipped_match::prepare(rt));
         ASSERT_TRUE(rt.loadScene("GamePlay"));
         rt.frame(kFrame);
         auto* level = rt.findComponent<LevelManager>();

@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "ads/register.h"
 #include "career/level_manager.h"
 #include "match/ai_player.h"
 #include "match/autoplay_player.h"
@@ -28,6 +27,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_world.h"
 #include "platform/ui/text.h"
+#include "shipped_match.h"
 #include "support/temp_preferences.h"
 
 namespace {
@@ -55,15 +55,7 @@ struct Tally {
 class MatchPlay : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::registerCoreComponents();
-        engine::registerPhysicsComponents();
-        engine::registerDrawingComponents();
-        engine::registerAnimComponents();
-        engine::registerAudioComponents();
-        engine::registerUiComponents();
-        registerMatchComponents();
-        registerCareerComponents();
-        registerAdsComponents();
+        shipped_match::registerComponents();
         GameManager& gm = GameManager::Instance();
         gm.CurrentLevel = 2;  // a plain match: no tutorial, no countdown
         gm.GameStatus.reset();
@@ -149,10 +141,7 @@ class MatchPlay : public ::testing::Test {
 
 TEST_F(MatchPlay, EveryRallyScoresOnceAndTheServeFollowsTheScoreThroughNetFaults) {
     engine::Runtime rt(engine::Runtime::Options{.seed = 1, .headless = true});
-    rt.setAssetRoot(std::filesystem::path(TT_SOURCE_DIR) / "assets");
-    engine::PhysicsWorld::install(rt);
-    engine::AudioSystem::install(rt);
-    ASSERT_TRUE(rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json"));
+    ASSERT_TRUE(shipped_match::prepare(rt));
 
     testing_support::TempPreferences prefs;  // a won level pays coins
     Tally tally;
@@ -171,10 +160,7 @@ TEST_F(MatchPlay, ProMatchesScoreEveryRallyOnceToo) {
     GameManager::Instance().pro = true;
     GameManager::Instance().Dificullity = 1;
     engine::Runtime rt(engine::Runtime::Options{.seed = 2, .headless = true});
-    rt.setAssetRoot(std::filesystem::path(TT_SOURCE_DIR) / "assets");
-    engine::PhysicsWorld::install(rt);
-    engine::AudioSystem::install(rt);
-    ASSERT_TRUE(rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json"));
+    ASSERT_TRUE(shipped_match::prepare(rt));
     testing_support::TempPreferences prefs;
     Tally tally;
     constexpr int kProMatches = 4;
@@ -188,10 +174,7 @@ TEST_F(MatchPlay, ProMatchesScoreEveryRallyOnceToo) {
 
 TEST_F(MatchPlay, TheStillPlayerServesItsTurnsAndOtherwiseStaysParked) {
     engine::Runtime rt(engine::Runtime::Options{.seed = 1, .headless = true});
-    rt.setAssetRoot(std::filesystem::path(TT_SOURCE_DIR) / "assets");
-    engine::PhysicsWorld::install(rt);
-    engine::AudioSystem::install(rt);
-    ASSERT_TRUE(rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json"));
+    ASSERT_TRUE(shipped_match::prepare(rt));
     testing_support::TempPreferences prefs;
     ASSERT_TRUE(rt.loadScene("GamePlay"));
     rt.frame(kFrame);
