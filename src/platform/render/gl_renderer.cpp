@@ -104,12 +104,12 @@ GlRenderer::~GlRenderer() {
         if (v.id) glDeleteProgram(v.id);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowDepth_) glDeleteTextures(1, &shadowDepth_);
-    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
-    if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
-    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
-    if (keepFbo_) glDeleteFramebuffers(1, &keepFbo_);
-    if (keepColor_) glDeleteRenderbuffers(1, &keepColor_);
-    if (keepDepth_) glDeleteRenderbuffers(1, &keepDepth_);
+    if (scene_.fbo) glDeleteFramebuffers(1, &scene_.fbo);
+    if (scene_.color) glDeleteRenderbuffers(1, &scene_.color);
+    if (scene_.depth) glDeleteRenderbuffers(1, &scene_.depth);
+    if (keep_.fbo) glDeleteFramebuffers(1, &keep_.fbo);
+    if (keep_.color) glDeleteRenderbuffers(1, &keep_.color);
+    if (keep_.depth) glDeleteRenderbuffers(1, &keep_.depth);
 }
 
 bool GlRenderer::init(std::string& error) {
@@ -260,40 +260,22 @@ void GlRenderer::ensureShadowTarget(int resolution) {
 
 void GlRenderer::setRenderScale(float scale) { renderScale_ = std::clamp(scale, 0.5f, 1.0f); }
 
-void GlRenderer::ensureSceneTarget(int width, int height) {
-    if (sceneFbo_ && width == sceneWidth_ && height == sceneHeight_) return;
-    if (!sceneFbo_) {
-        glGenFramebuffers(1, &sceneFbo_);
-        glGenRenderbuffers(1, &sceneColor_);
-        glGenRenderbuffers(1, &sceneDepth_);
+void GlRenderer::ensureTarget(Target& t, int width, int height) {
+    if (t.fbo && width == t.width && height == t.height) return;
+    if (!t.fbo) {
+        glGenFramebuffers(1, &t.fbo);
+        glGenRenderbuffers(1, &t.color);
+        glGenRenderbuffers(1, &t.depth);
     }
-    sceneWidth_ = width;
-    sceneHeight_ = height;
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    t.width = width;
+    t.height = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
-}
-
-void GlRenderer::ensureKeepTarget(int width, int height) {
-    if (keepFbo_ && width == keepWidth_ && height == keepHeight_) return;
-    if (!keepFbo_) {
-        glGenFramebuffers(1, &keepFbo_);
-        glGenRenderbuffers(1, &keepColor_);
-        glGenRenderbuffers(1, &keepDepth_);
-    }
-    keepWidth_ = width;
-    keepHeight_ = height;
-    glBindRenderbuffer(GL_RENDERBUFFER, keepColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, keepDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, keepFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keepColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, keepDepth_);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
 }
 
 // ---- the frame
@@ -692,18 +674,18 @@ void GlRenderer::render(Runtime& runtime) {
     const int w = drawW_, h = drawH_, screenW = screenW_, screenH = screenH_;
     if (!changed_ && kept_) {
         // Nothing moved: the last picture again, without a single draw.
-        finish(scaled_ ? sceneFbo_ : keepFbo_, w, h, screenW, screenH);
+        finish(scaled_ ? scene_.fbo : keep_.fbo, w, h, screenW, screenH);
         stats_.kept = true;
         return;
     }
     // Still for a frame at full scale: draw this one where it can be kept.
     unsigned target = 0;
     if (scaled_) {
-        ensureSceneTarget(w, h);
-        target = sceneFbo_;
+        ensureTarget(scene_, w, h);
+        target = scene_.fbo;
     } else if (!changed_) {
-        ensureKeepTarget(w, h);
-        target = keepFbo_;
+        ensureTarget(keep_, w, h);
+        target = keep_.fbo;
     }
     picture_ = next_;
     rendered_ = true;

@@ -85,8 +85,12 @@ class GlRenderer final : public SceneRenderer {
     void drawSky(const Frame& frame);
     void drawBlobs(Runtime& runtime, const Frame& frame);
     void ensureShadowTarget(int resolution);
-    void ensureSceneTarget(int width, int height);
-    void ensureKeepTarget(int width, int height);
+    // An offscreen colour and depth target, made or resized to width × height.
+    struct Target {
+        unsigned fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+    static void ensureTarget(Target& target, int width, int height);
     // Brings a reduced-resolution scene into the window and leaves the default framebuffer bound.
     void finish(unsigned target, int w, int h, int screenW, int screenH);
     void drawMesh(MeshKind mesh, std::size_t subMesh);
@@ -131,8 +135,7 @@ class GlRenderer final : public SceneRenderer {
     // The reduced-resolution scene target, while the render scale is below 1.
     float renderScale_ = 1.0f;
     ShadowQuality shadowQuality_ = ShadowQuality::Soft;
-    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
-    int sceneWidth_ = 0, sceneHeight_ = 0;
+    Target scene_;
     int depthMvp_ = -1, skyInverse_ = -1, skySky_ = -1, skyHorizon_ = -1, skyGround_ = -1;
     int blobMvp_ = -1, blobOpacity_ = -1;
 
@@ -147,10 +150,9 @@ class GlRenderer final : public SceneRenderer {
     std::uint64_t picture_ = 0;  // hash of what the last rendered picture shows
     bool rendered_ = false;      // picture_ is on record
     // The last picture, to copy back while nothing changes: the scaled target holds it anyway; at
-    // full scale it is drawn into keepFbo_ once the scene has held still for a frame.
+    // full scale it is drawn into keep_ once the scene has held still for a frame.
     bool kept_ = false;
-    unsigned keepFbo_ = 0, keepColor_ = 0, keepDepth_ = 0;
-    int keepWidth_ = 0, keepHeight_ = 0;
+    Target keep_;
 
     std::vector<DrawItem> opaque_, transparent_;
     std::vector<ScreenRect> keepVisible_;  // where this frame's keepVisible renderers are
