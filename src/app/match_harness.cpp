@@ -12,7 +12,7 @@
 #include "match/human_player.h"
 #include "match/ping_pong_ball.h"
 #include "match/table_net.h"
-#include "menu/preferences.h"
+#include "state/preferences.h"
 
 namespace app {
 namespace {

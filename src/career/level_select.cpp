@@ -1,7 +1,7 @@
 #include "career/level_select.h"
 
-#include "match/game_manager.h"
-#include "menu/preferences.h"
+#include "state/game_manager.h"
+#include "state/preferences.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 

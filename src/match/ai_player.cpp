@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "match/game_controller.h"
-#include "match/game_manager.h"
+#include "state/game_manager.h"
 #include "match/human_player.h"
 #include "match/ping_pong_ball.h"
 #include "platform/core/runtime.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "match/game_manager.h"
+#include "state/game_manager.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 

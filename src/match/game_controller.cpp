@@ -2,7 +2,7 @@
 
 #include "career/level_manager.h"
 #include "match/ai_player.h"
-#include "match/game_manager.h"
+#include "state/game_manager.h"
 #include "match/human_player.h"
 
 int GameController::playerPoints() const { return player_ ? player_->points : 0; }

@@ -6,7 +6,7 @@
 
 #include "match/ai_player.h"
 #include "match/game_controller.h"
-#include "match/game_manager.h"
+#include "state/game_manager.h"
 #include "match/ping_pong_ball.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"

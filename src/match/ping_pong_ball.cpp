@@ -4,7 +4,7 @@
 
 #include "career/level_manager.h"
 #include "match/ai_player.h"
-#include "match/game_manager.h"
+#include "state/game_manager.h"
 #include "match/human_player.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"

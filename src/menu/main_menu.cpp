@@ -5,9 +5,9 @@
 #include <string>
 
 #include "ads/ad_empty.h"
-#include "match/game_manager.h"
-#include "menu/preferences.h"
-#include "menu/settings.h"
+#include "state/game_manager.h"
+#include "state/preferences.h"
+#include "state/settings.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"

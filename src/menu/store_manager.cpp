@@ -1,7 +1,7 @@
 #include "menu/store_manager.h"
 
 #include "menu/main_menu.h"
-#include "menu/preferences.h"
+#include "state/preferences.h"
 #include "platform/core/log.h"
 #include "platform/ui/image.h"
 

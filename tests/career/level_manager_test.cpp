@@ -8,8 +8,8 @@
 #include <functional>
 #include <utility>
 
-#include "match/game_manager.h"
-#include "menu/preferences.h"
+#include "state/game_manager.h"
+#include "state/preferences.h"
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"

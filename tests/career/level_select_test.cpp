@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "career/level_manager.h"
-#include "match/game_manager.h"
-#include "menu/preferences.h"
+#include "state/game_manager.h"
+#include "state/preferences.h"
 #include "platform/core/runtime.h"
 
 namespace fs = std::filesystem;

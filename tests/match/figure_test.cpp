@@ -10,7 +10,7 @@
 
 #include "career/level_manager.h"
 #include "match/ai_player.h"
-#include "match/game_manager.h"
+#include "state/game_manager.h"
 #include "match/paddle_figure.h"
 #include "match/register.h"
 #include "platform/anim/animator.h"

@@ -18,7 +18,7 @@
 #include "match/ai_player.h"
 #include "match/camera_follow.h"
 #include "match/game_controller.h"
-#include "match/game_manager.h"
+#include "state/game_manager.h"
 #include "match/human_player.h"
 #include "match/ping_pong_ball.h"
 #include "match/register.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "match/game_controller.h"
-#include "match/game_manager.h"
+#include "state/game_manager.h"
 #include "match/register.h"
 #include "platform/anim/animator.h"
 #include "platform/core/runtime.h"

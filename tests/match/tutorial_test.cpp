@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "career/level_manager.h"
-#include "match/game_manager.h"
+#include "state/game_manager.h"
 #include "match/game_over.h"
 #include "match/game_tutorial.h"
 #include "match/register.h"

@@ -9,9 +9,9 @@
 
 #include "ads/ads_world.h"
 #include "ads/register.h"
-#include "match/game_manager.h"
-#include "menu/preferences.h"
-#include "menu/settings.h"
+#include "state/game_manager.h"
+#include "state/preferences.h"
+#include "state/settings.h"
 #include "menu/store_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"

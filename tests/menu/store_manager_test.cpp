@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "menu/preferences.h"
+#include "state/preferences.h"
 #include "platform/core/runtime.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/ui/image.h"

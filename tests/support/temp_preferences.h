@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "menu/preferences.h"
+#include "state/preferences.h"
 #include "platform/storage/key_value_store.h"
 
 namespace testing_support {

@@ -1,4 +1,4 @@
-#include "menu/settings.h"
+#include "state/settings.h"
 
 #include "platform/storage/key_value_store.h"
 

@@ -1,7 +1,7 @@
 // The game's own settings beside the saved preferences: settings.json in the same folder, read
 // entry by entry (anything but a saved 1 leaves pro mode off), written through on a change, and
 // never in the way of the preferences' own file.
-#include "menu/settings.h"
+#include "state/settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "menu/preferences.h"
+#include "state/preferences.h"
 #include "platform/core/log.h"
 #include "platform/storage/key_value_store.h"
 

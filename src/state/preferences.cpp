@@ -1,4 +1,4 @@
-#include "menu/preferences.h"
+#include "state/preferences.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "match/game_manager.h"
+#include "state/game_manager.h"
 
 GameManager* GameManager::instance = nullptr;
 

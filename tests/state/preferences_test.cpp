@@ -1,7 +1,7 @@
 // The saved preferences against a real store on disk: the 21 entries and their defaults, write-
 // through of every setter, Reset(), a restart, values from an edited file, and life without a
 // store.
-#include "menu/preferences.h"
+#include "state/preferences.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
