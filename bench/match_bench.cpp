@@ -7,7 +7,7 @@
 #include "app/autoplay_switch.h"
 #include "app/game_app.h"
 #include "app/match_harness.h"
-#include "match/game_manager.h"
+#include "state/game_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics_world.h"
