@@ -1,10 +1,11 @@
 #include "ads/ad_empty.h"
 
-#include "ads/advertising_system.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
 
 engine::Ref<AdEmpty> AdEmpty::Instance;
 platformName AdEmpty::platform = platformName::TUKA;
@@ -65,32 +66,6 @@ void AdEmpty::ADShowReward(const std::string& award) {
     AdvertisingSystem::ADShowReward(award);
 }
 
-void AdEmpty::ADShowKaiPing() { AdvertisingSystem::ADShowKaiPing(); }
-void AdEmpty::ADShowBanner() { AdvertisingSystem::ADShowBanner(); }
-void AdEmpty::ADShowNative_IntervalTime() { AdvertisingSystem::ADShowNative_IntervalTime(); }
-void AdEmpty::ADShowNative_IntervalNumber() { AdvertisingSystem::ADShowNative_IntervalNumber(); }
-void AdEmpty::ADShowQuit() { AdvertisingSystem::ADShowQuit(); }
-void AdEmpty::ADShowMoreExciting() { AdvertisingSystem::ADShowMoreExciting(); }
-void AdEmpty::ADShowMobileType() { AdvertisingSystem::ADShowMobileType(); }
-void AdEmpty::YinSiZhengCe() { AdvertisingSystem::YinSiZhengCe(); }
-
-void AdEmpty::ADShowKaiPing_Static() { AdvertisingSystem::ADShowKaiPing(); }
-void AdEmpty::ADShowBanner_Static() { AdvertisingSystem::ADShowBanner(); }
-void AdEmpty::ADShowNative_Static() { AdvertisingSystem::ADShowNative(); }
-void AdEmpty::ADShowNative_IntervalTime_Static() { AdvertisingSystem::ADShowNative_IntervalTime(); }
-void AdEmpty::ADShowNative_IntervalNumber_Static() {
-    AdvertisingSystem::ADShowNative_IntervalNumber();
-}
-void AdEmpty::ADShowChaPing_Static() { AdvertisingSystem::ADShowChaPing(); }
-void AdEmpty::ADShowQuit_Static() { AdvertisingSystem::ADShowQuit(); }
-void AdEmpty::ADShowMoreExciting_Static() { AdvertisingSystem::ADShowMoreExciting(); }
-void AdEmpty::ADShowMobileType_Static() { AdvertisingSystem::ADShowMobileType(); }
-void AdEmpty::YinSiZhengCe_Static() { AdvertisingSystem::YinSiZhengCe(); }
-
-void AdEmpty::Btn_DisableShowBanner() { AdvertisingSystem::DisableShowBanner(); }
-void AdEmpty::Btn_EnableShowBanner() { AdvertisingSystem::EnableShowBanner(); }
-void AdEmpty::Btn_CloseNativeAd() { AdvertisingSystem::DestroyNativeAd(); }
-
 // ---- dialogs
 
 engine::SceneObject* AdEmpty::FindDialog(engine::Ref<engine::SceneObject>& cache, const char* path,
@@ -149,14 +124,18 @@ void setShown(engine::SceneObject* o, bool on) {
 }
 }  // namespace
 
+void AdEmpty::ShowOffer(const std::string& dialog) {
+    if (engine::Text* text = DialogText()) text->text = dialog;
+    setShown(RewardDialog(), true);
+}
+
 void AdEmpty::ShowRewardPanel(const std::string& dialog, std::function<void()> action) {
     if (dialog.empty()) {
         onReward = std::move(action);
         ADShowReward("Reward");
         return;
     }
-    if (engine::Text* text = DialogText()) text->text = dialog;
-    setShown(RewardDialog(), true);
+    ShowOffer(dialog);
     onReward = std::move(action);
 }
 
@@ -176,8 +155,7 @@ void AdEmpty::ShowRewardPanel(const std::string& dialog) {
     onReward = [kind] {
         engine::log::info("reward kind " + std::to_string(kind) + " (nothing to grant)");
     };
-    if (engine::Text* text = DialogText()) text->text = dialog;
-    setShown(RewardDialog(), true);
+    ShowOffer(dialog);
     ADShowReward("Reward");
 }
 
@@ -205,13 +183,55 @@ void AdEmpty::Btn_NoLoop() {
 }
 
 void AdEmpty::ReceiveRewardFromAndroid(const std::string& rewardIndex) {
-    if (rewardIndex == "Reward" && onReward) {
+    if (rewardIndex != "Reward") {
+        // A video closed early (or that failed) pays nothing: say so, or the player is left
+        // wondering where the coins went.
+        if (engine::SceneObject* note = NoRewardNote()) {
+            if (runtime().routineState(noteRoutine) == engine::RoutineState::Running)
+                stopRoutine(noteRoutine);
+            noteRoutine = startRoutine(ShowNoRewardNote(note->ref()));
+        }
+    } else if (onReward) {
         // Taken out before it runs, so an action that offers again keeps its new offer.
         auto grant = std::move(onReward);
         onReward = nullptr;
         grant();
     }
     runtime().setTimeScale(1.0f);
+}
+
+engine::SceneObject* AdEmpty::NoRewardNote() {
+    if (noRewardNote) return noRewardNote.get();
+    engine::SceneObject* canvasObject = m_Canvas();
+    if (!canvasObject) return nullptr;
+    // A dark strip low in the middle of the screen, above the banner's band; it takes no clicks.
+    engine::SceneObject& note = runtime().createObject("NoRewardNote", canvasObject);
+    auto& rect = note.addComponent<engine::UiRect>();
+    rect.anchoredPosition = {0.0f, -200.0f};
+    rect.size = {560.0f, 84.0f};
+    auto& back = note.addComponent<engine::Image>();
+    back.color = {0.05f, 0.07f, 0.13f, 0.96f};
+    back.cornerRadius = 20.0f;
+    back.raycastTarget = false;
+    engine::SceneObject& label = runtime().createObject("Text", &note);
+    auto& labelRect = label.addComponent<engine::UiRect>();
+    labelRect.anchorMin = {0.0f, 0.0f};
+    labelRect.anchorMax = {1.0f, 1.0f};
+    labelRect.size = {0.0f, 0.0f};
+    auto& text = label.addComponent<engine::Text>();
+    text.text = kNoRewardNote;
+    text.fontSize = 32.0f;
+    note.setActive(false);
+    noRewardNote = note.ref();
+    return &note;
+}
+
+engine::Routine AdEmpty::ShowNoRewardNote(engine::Ref<engine::SceneObject> note) {
+    if (note) note->setActive(true);
+    // Real time: whatever paused the game, the note goes.
+    engine::wait_seconds_unscaled wait(kNoRewardNoteSeconds);
+    co_await wait;
+    if (note) note->setActive(false);
 }
 
 void AdEmpty::ShowLoopDialog() {

@@ -45,6 +45,7 @@ class ishtehaar : public engine::Component {
     }
 
   private:
+    // Kept, though nothing calls them: the old facade's waits and event receivers.
     void WaitForPrimaryInterstitial() {}
     void WaitForBackupRewardedVideo() {}
     void onInterstitialEvent(const std::string& /*eventName*/, const std::string& /*msg*/) {}

@@ -1,6 +1,6 @@
 // A control-side offer of a rewarded video through the router's reward dialog, counting what the
-// host granted into a text. It stands where the main menu's watch-video control will (the demo
-// scene of the tests uses it); it keeps no coins itself.
+// host granted into a text; it keeps no coins itself. Kept for the tests' demo scene, which the
+// game binary runs in place of the main menu.
 #pragma once
 
 #include <string>

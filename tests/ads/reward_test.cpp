@@ -1,8 +1,10 @@
 // The reward and loop dialogs with a recording host: offers, Yes and No through the dialogs' own
-// buttons, the host's reports, and the loading panel in paused time.
+// buttons, the host's reports, the note that a video paid nothing, and the loading panel in paused
+// time.
 #include <gtest/gtest.h>
 
 #include "ads_world.h"
+#include "platform/host/desktop_host.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 
@@ -12,6 +14,7 @@ using Methods = std::vector<std::string>;
 namespace {
 const std::string kReward = "AdEmpty/CustomCanvas/Panel/RewardDialog";
 const std::string kLoop = "AdEmpty/CustomCanvas/Panel/LoopDialog";
+const std::string kNote = "AdEmpty/CustomCanvas/NoRewardNote";
 }  // namespace
 
 class RewardTest : public AdsWorld {
@@ -45,6 +48,37 @@ TEST_F(RewardTest, OfferThenYesPausesRequestsAndRewardGrantsOnceAndResumes) {
     EXPECT_EQ(rt.timeScale(), 1.0f);
     report("Reward");
     EXPECT_EQ(granted, 1) << "a second report grants nothing more";
+}
+
+TEST_F(RewardTest, AVideoClosedEarlyGrantsNothingAndANoteSaysSoForTwoSeconds) {
+    // The desktop host as in a window: the video plays as a card until the player closes it.
+    auto desktop = std::make_shared<engine::host::DesktopHost>(
+        engine::host::DesktopHostOptions{.headless = false});
+    engine::host::setBridge(desktop);
+    desktop->attach(rt);
+    offer();
+    press(kReward + "/Button_Yes");
+    step(60);  // a second of the video's four
+    EXPECT_EQ(rt.findByPath(kNote), nullptr) << "no note before any report";
+    at("HostCards/Modal/Video/Close").getComponent<engine::Button>()->click();
+    step();  // the host's report arrives
+    EXPECT_EQ(granted, 0);
+    EXPECT_EQ(rt.timeScale(), 1.0f);
+    ASSERT_TRUE(at(kNote).activeInHierarchy());
+    EXPECT_EQ(at(kNote + "/Text").getComponent<engine::Text>()->text, AdEmpty::kNoRewardNote);
+    rt.setTimeScale(0.0f);  // it goes in real time, whatever paused the game
+    step(110);
+    EXPECT_TRUE(at(kNote).activeSelf());
+    step(15);
+    EXPECT_FALSE(at(kNote).activeSelf());
+
+    // Offered again and watched to the end: the reward, and no note.
+    rt.setTimeScale(1.0f);
+    offer();
+    press(kReward + "/Button_Yes");
+    step(4 * 60 + 5);
+    EXPECT_EQ(granted, 1);
+    EXPECT_FALSE(at(kNote).activeSelf());
 }
 
 TEST_F(RewardTest, FailGrantsNothingResumesAndKeepsTheOfferForTheNextSuccess) {

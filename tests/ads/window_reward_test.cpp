@@ -34,6 +34,19 @@ void keep(const fs::path& shot) {
         fs::copy_file(shot, fs::path(dir) / shot.filename(), fs::copy_options::overwrite_existing);
 }
 
+// The picture after `script` in a window, kept when asked for; an empty one when it failed.
+testing_support::Screenshot shotAfter(const std::string& name, const std::string& script) {
+    DemoAssets demo("win_" + name);
+    const auto file = demo.write(name + ".txt", script);
+    const auto shot = demo.dir / ("screenshot_" + name + ".png");
+    const int status =
+        runWindowed(demo, "--script " + file.string() + " --screenshot " + shot.string());
+    EXPECT_EQ(status, 0) << demo.output();
+    if (status != 0) return {};
+    keep(shot);
+    return loadScreenshot(shot);
+}
+
 const std::string kOpen = "click Menu/WatchVideo\nframes 3\n";
 const std::string kYes = "click AdEmpty/CustomCanvas/Panel/RewardDialog/Button_Yes\nframes 1\n";
 
@@ -54,15 +67,8 @@ TEST(AdsWindow, RewardDialogThenVideoToTheEndGrantsTheRewardAndResumes) {
         ASSERT_EQ(status, 0) << demo.output();
     }
     {
-        DemoAssets demo("win_dialog");
-        const auto script = demo.write("dialog.txt", kOpen);
-        const auto shot = demo.dir / "screenshot_reward_dialog.png";
-        ASSERT_EQ(
-            runWindowed(demo, "--script " + script.string() + " --screenshot " + shot.string()), 0)
-            << demo.output();
-        const testing_support::Screenshot img = loadScreenshot(shot);
+        const testing_support::Screenshot img = shotAfter("reward_dialog", kOpen);
         ASSERT_EQ(img.w, 1280);
-        keep(shot);
         // The dialog's box in the middle, the dimmed menu around it (darker than its #24506B).
         EXPECT_TRUE(near(img.at(640, 250), 0x1E, 0x2A, 0x44))
             << int(img.at(640, 250)[0]) << "," << int(img.at(640, 250)[1]);
@@ -74,16 +80,9 @@ TEST(AdsWindow, RewardDialogThenVideoToTheEndGrantsTheRewardAndResumes) {
         EXPECT_TRUE(near(img.at(490 + 60, 470), 0x5B, 0x64, 0x78, 40));
     }
     {
-        DemoAssets demo("win_video");
-        const auto script =
-            demo.write("video.txt", kOpen + kYes + "seconds 1.5\nexpect timescale 0\n");
-        const auto shot = demo.dir / "screenshot_video_card.png";
-        ASSERT_EQ(
-            runWindowed(demo, "--script " + script.string() + " --screenshot " + shot.string()), 0)
-            << demo.output();
-        const testing_support::Screenshot img = loadScreenshot(shot);
+        const testing_support::Screenshot img =
+            shotAfter("video_card", kOpen + kYes + "seconds 1.5\nexpect timescale 0\n");
         ASSERT_EQ(img.w, 1280);
-        keep(shot);
         // The full-window card covers the menu to every corner.
         for (auto [x, y] : {std::pair{5, 5}, std::pair{1274, 5}, std::pair{5, 714},
                             std::pair{1274, 714}, std::pair{640, 600}})

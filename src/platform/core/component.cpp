@@ -33,7 +33,6 @@ RoutineId Component::startRoutine(Routine routine) {
     return runtime().startRoutine(*this, std::move(routine));
 }
 void Component::stopRoutine(RoutineId id) { runtime().stopRoutine(id); }
-void Component::stopAllRoutines() { runtime().stopRoutines(*this); }
 
 void Component::invoke(std::string_view operation, float delay) {
     runtime().schedule(*this, operation, delay, 0.0f);

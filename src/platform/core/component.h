@@ -56,7 +56,6 @@ class Component : public Lifetime, public std::enable_shared_from_this<Component
     // deactivated. The routine runs at once up to its first wait.
     RoutineId startRoutine(Routine routine);
     void stopRoutine(RoutineId id);
-    void stopAllRoutines();
 
     // Calls a registered operation of this component by name after `delay` seconds of scaled time;
     // with a period it repeats. An unknown name is logged as an error and nothing is scheduled.

@@ -86,28 +86,21 @@ inline void suspendOn(Routine::Handle h, WaitKind kind, double seconds) {
 }
 }  // namespace detail
 
-// Waits this many seconds of scaled time (stands still while the time scale is 0). A wait of 0 or
-// less lasts until the next frame.
-struct wait_seconds {
-    explicit wait_seconds(float s) : seconds(s) {}
+// Waits a number of seconds of one clock (see the two names below).
+template <WaitKind Clock>
+struct timed_wait {
+    explicit timed_wait(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const {
-        detail::suspendOn(h, WaitKind::ScaledSeconds, seconds);
-    }
+    void await_suspend(Routine::Handle h) const { detail::suspendOn(h, Clock, seconds); }
     void await_resume() const noexcept {}
 };
 
+// Waits this many seconds of scaled time (stands still while the time scale is 0). A wait of 0 or
+// less lasts until the next frame.
+using wait_seconds = timed_wait<WaitKind::ScaledSeconds>;
 // Waits in real time, whatever the time scale.
-struct wait_seconds_unscaled {
-    explicit wait_seconds_unscaled(float s) : seconds(s) {}
-    float seconds;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const {
-        detail::suspendOn(h, WaitKind::UnscaledSeconds, seconds);
-    }
-    void await_resume() const noexcept {}
-};
+using wait_seconds_unscaled = timed_wait<WaitKind::UnscaledSeconds>;
 
 // Checks the condition once a frame from the next frame on (also while paused). A condition that
 // captures more than pointers is best built as a named awaiter (`wait_until w(...); co_await w;`):

@@ -571,7 +571,8 @@ bool Runtime::loadSceneFromJson(const Json& data, std::string_view sceneName,
     scene->name = std::string(sceneName);
     const BuildEntry* e = buildList_.find(sceneName);
     scene->position = e ? e->position : -1;
-    return commitScene(std::move(scene));
+    commitScene(std::move(scene));
+    return true;
 }
 
 void Runtime::unloadScene() {
@@ -587,7 +588,7 @@ void Runtime::unloadScene() {
     purgeDestroyed();
 }
 
-bool Runtime::commitScene(std::unique_ptr<LoadedScene> scene) {
+void Runtime::commitScene(std::unique_ptr<LoadedScene> scene) {
     unloadScene();
     sceneName_ = scene->name;
     scenePosition_ = scene->position;
@@ -599,7 +600,6 @@ bool Runtime::commitScene(std::unique_ptr<LoadedScene> scene) {
     tickingDirty_ = true;
     enableLoaded(scene->objects);
     for (std::size_t i = 0; i < stages_.size(); ++i) stages_[i]->sceneLoaded(*this);
-    return true;
 }
 
 void Runtime::enableLoaded(const std::vector<std::shared_ptr<SceneObject>>& objects) {

@@ -88,7 +88,6 @@ class Runtime {
     // ---- the frame
     // Runs one frame of `realSeconds` real time (see docs/runtime.md for the order).
     void frame(float realSeconds);
-    bool inFrame() const { return inFrame_; }
     // Not owned: a stage must outlive the runtime or be removed first.
     void addStage(FrameStage* stage);
     void removeStage(FrameStage* stage);
@@ -223,7 +222,7 @@ class Runtime {
     void compactRoutines();
     void finishRoutine(RoutineEntry& entry, RoutineState state);
     void applyPendingLoad();
-    bool commitScene(std::unique_ptr<LoadedScene> scene);
+    void commitScene(std::unique_ptr<LoadedScene> scene);
     void unloadScene();
     void enableLoaded(const std::vector<std::shared_ptr<SceneObject>>& objects);
     const BuildEntry* entryFor(std::string_view name) const;

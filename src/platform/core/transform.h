@@ -35,7 +35,6 @@ class Transform {
     void setLocalPosition(Vec3 p);
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(Quat q);
-    Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(quatFromEuler(degrees)); }
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);

@@ -60,7 +60,6 @@ class PlaybackSource : public InputSource {
     void poll(Runtime& runtime, Input& feed) override;
     // Every recorded frame has been played.
     bool finished() const { return frame_ >= recording_.frameCount; }
-    std::int64_t framesPlayed() const { return frame_; }
 
   private:
     InputRecording recording_;

@@ -45,12 +45,6 @@ void ScriptContext::releaseKeyLater(Key key, int frames) {
     source_.releases_.push_back({key, frames});
 }
 
-int ScriptSource::currentLine() const {
-    return state_ == State::Running && next_ < script_.commands.size()
-               ? script_.commands[next_].line
-               : 0;
-}
-
 void ScriptSource::poll(Runtime& runtime, Input& feed) {
     if (state_ != State::Running) return;
     pressedThisFrame_.reset();

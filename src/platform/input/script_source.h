@@ -86,8 +86,6 @@ class ScriptSource : public InputSource {
     // The quit message of a failed run.
     const std::string& failure() const { return failure_; }
     const Script& script() const { return script_; }
-    // Line of the command running now (0 once the script is over).
-    int currentLine() const;
 
   private:
     friend class ScriptContext;

@@ -25,8 +25,6 @@ bool takeAxis(Axis& axis, Axis wanted) {
     return true;
 }
 
-constexpr FieldLimit kSize = FieldLimit::atLeast(0);
-
 }  // namespace
 
 Collider::~Collider() {
@@ -42,11 +40,6 @@ void Collider::onEnable() {
 void Collider::onDisable() {
     if (link_)
         if (auto world = world_.lock()) physics_detail::unregisterCollider(*world, *this);
-}
-
-void Collider::setCenter(Vec3 center) {
-    center_ = center;
-    shapeChanged();
 }
 
 void Collider::shapeChanged() {
@@ -66,7 +59,7 @@ void BoxCollider::setSize(Vec3 size) {
 
 void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) {
     reflectCommon(t);
-    t.field("size", &BoxCollider::size_, kSize);
+    t.field("size", &BoxCollider::size_, kSizeLimit);
 }
 
 void SphereCollider::setRadius(float radius) {
@@ -75,45 +68,19 @@ void SphereCollider::setRadius(float radius) {
 
 void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
     reflectCommon(t);
-    t.field("radius", &SphereCollider::radius_, kSize);
+    t.field("radius", &SphereCollider::radius_, kSizeLimit);
 }
 
-void CapsuleCollider::setRadius(float radius) {
+void AxialCollider::setRadius(float radius) {
     if (takeSize(radius_, radius)) shapeChanged();
 }
 
-void CapsuleCollider::setHeight(float height) {
+void AxialCollider::setHeight(float height) {
     if (takeSize(height_, height)) shapeChanged();
 }
 
-void CapsuleCollider::setDirection(Axis axis) {
+void AxialCollider::setDirection(Axis axis) {
     if (takeAxis(direction_, axis)) shapeChanged();
-}
-
-void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& t) {
-    reflectCommon(t);
-    t.field("radius", &CapsuleCollider::radius_, kSize);
-    t.field("height", &CapsuleCollider::height_, kSize);
-    t.field("direction", &CapsuleCollider::direction_);
-}
-
-void CylinderCollider::setRadius(float radius) {
-    if (takeSize(radius_, radius)) shapeChanged();
-}
-
-void CylinderCollider::setHeight(float height) {
-    if (takeSize(height_, height)) shapeChanged();
-}
-
-void CylinderCollider::setDirection(Axis axis) {
-    if (takeAxis(direction_, axis)) shapeChanged();
-}
-
-void CylinderCollider::reflect(TypeBuilder<CylinderCollider>& t) {
-    reflectCommon(t);
-    t.field("radius", &CylinderCollider::radius_, kSize);
-    t.field("height", &CylinderCollider::height_, kSize);
-    t.field("direction", &CylinderCollider::direction_);
 }
 
 }  // namespace engine

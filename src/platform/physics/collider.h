@@ -44,7 +44,6 @@ class Collider : public Component {
 
     // Offset of the shape's centre from the object's origin, local units (scaled with the object).
     Vec3 center() const { return center_; }
-    void setCenter(Vec3 center);
 
     // The body this collider moves with, or null when static (or not in a physics world).
     RigidBody* attachedRigidBody() const;
@@ -53,6 +52,9 @@ class Collider : public Component {
     void onDisable() override;
 
   protected:
+    // Sizes that scene data may give: 0 or more.
+    static constexpr FieldLimit kSizeLimit = FieldLimit::atLeast(0);
+
     explicit Collider(Shape shape) : shape_(shape) {}
     // Rebuilds the shape in the world after a size change.
     void shapeChanged();
@@ -98,40 +100,44 @@ class SphereCollider final : public Collider {
     float radius_ = 0.5f;
 };
 
-// A cylinder with hemispherical ends; `height` is the full length, caps included.
-class CapsuleCollider final : public Collider {
+// A shape round about an axis: a radius, a height along `direction`.
+class AxialCollider : public Collider {
   public:
-    CapsuleCollider() : Collider(Shape::Capsule) {}
     float radius() const { return radius_; }
     void setRadius(float radius);
     float height() const { return height_; }
     void setHeight(float height);
     Axis direction() const { return direction_; }
     void setDirection(Axis axis);
-    static void reflect(TypeBuilder<CapsuleCollider>& t);
+
+  protected:
+    AxialCollider(Shape shape, float height) : Collider(shape), height_(height) {}
+    template <class T>
+    static void reflectAxial(TypeBuilder<T>& t) {
+        reflectCommon(t);
+        t.field("radius", &AxialCollider::radius_, kSizeLimit);
+        t.field("height", &AxialCollider::height_, kSizeLimit);
+        t.field("direction", &AxialCollider::direction_);
+    }
 
   private:
     float radius_ = 0.5f;
-    float height_ = 2.0f;
+    float height_;
     Axis direction_ = Axis::Y;
 };
 
-// A flat-ended cylinder, as a paddle's blade: `height` is its thickness along `direction`.
-class CylinderCollider final : public Collider {
+// A cylinder with hemispherical ends; `height` is the full length, caps included.
+class CapsuleCollider final : public AxialCollider {
   public:
-    CylinderCollider() : Collider(Shape::Cylinder) {}
-    float radius() const { return radius_; }
-    void setRadius(float radius);
-    float height() const { return height_; }
-    void setHeight(float height);
-    Axis direction() const { return direction_; }
-    void setDirection(Axis axis);
-    static void reflect(TypeBuilder<CylinderCollider>& t);
+    CapsuleCollider() : AxialCollider(Shape::Capsule, 2.0f) {}
+    static void reflect(TypeBuilder<CapsuleCollider>& t) { reflectAxial(t); }
+};
 
-  private:
-    float radius_ = 0.5f;
-    float height_ = 0.1f;
-    Axis direction_ = Axis::Y;
+// A flat-ended cylinder, as a paddle's blade: `height` is its thickness along `direction`.
+class CylinderCollider final : public AxialCollider {
+  public:
+    CylinderCollider() : AxialCollider(Shape::Cylinder, 0.1f) {}
+    static void reflect(TypeBuilder<CylinderCollider>& t) { reflectAxial(t); }
 };
 
 }  // namespace engine

@@ -28,6 +28,7 @@ constexpr float kImpactDepthOfRadius = 0.1f;  // or this part of its radius if t
 constexpr float kMinMass = 1e-6f;  // Bullet takes mass 0 for static, so bodies get at least this
 constexpr float kEmptyInertia = 0.1f;   // per unit of mass, for a body with no collider yet
 constexpr float kBounceSpeed = 0.2f;    // units/s; contacts closing slower do not bounce
+constexpr int kSolverIterations = 10;   // velocity iterations of the contact solver
 constexpr float kSamePosition = 1e-5f;  // collider offsets closer than this count as unchanged,
 constexpr float kSameRotation = 1e-6f;  // nor rotations whose |dot| is this close to 1
 
@@ -172,7 +173,7 @@ struct PairFilter final : btOverlapFilterCallback {
 
 // =====================================================================================  Impl
 struct PhysicsWorld::Impl {
-    explicit Impl(const Settings& settings);
+    Impl();
     ~Impl();
 
     // ---- Bullet (declaration order is construction order)
@@ -184,7 +185,7 @@ struct PhysicsWorld::Impl {
     PairFilter filter;
     btCompoundShape emptyShape{false, 0};  // for a body with no collider yet
 
-    Vec3 gravity{0.0f};
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
     std::array<std::uint32_t, 32> layerMasks{};
     bool pairsStale = false;
 
@@ -283,12 +284,12 @@ struct PhysicsWorld::Impl {
     void deliverCollision(Collider& self, Collider& other, const Event& e, bool selfIsA);
 };
 
-PhysicsWorld::Impl::Impl(const Settings& settings) : gravity(settings.gravity) {
+PhysicsWorld::Impl::Impl() {
     layerMasks.fill(kAllLayers);
     world.setGravity(toBt(gravity));
     world.getPairCache()->setOverlapFilterCallback(&filter);
     btContactSolverInfo& info = world.getSolverInfo();
-    info.m_numIterations = std::max(1, settings.solverIterations);
+    info.m_numIterations = kSolverIterations;
     // Overlap is always resolved by moving the bodies apart (split impulse), never by adding
     // velocity, so that pushing a ball out of a surface does not make it bounce higher.
     info.m_splitImpulse = true;
@@ -754,7 +755,6 @@ void PhysicsWorld::Impl::simulate(float h) {
         rb->setLinearVelocity(rb->getLinearVelocity() / (1.0f + rec.body->drag() * h));
         rb->setAngularVelocity(rb->getAngularVelocity() / (1.0f + rec.body->angularDrag() * h));
         if (!rec.pendingForce.isZero()) rb->applyCentralForce(rec.pendingForce);
-        if (!rec.pendingTorque.isZero()) rb->applyTorque(rec.pendingTorque);
         rec.touchedThisPiece = false;
     }
     world.applyGravity();
@@ -967,7 +967,6 @@ void PhysicsWorld::Impl::endStep() {
                                                            toQuat(t.getRotation()));
         }
         rec.pendingForce.setZero();
-        rec.pendingTorque.setZero();
     }
     writingBack = false;
     // Ray casts between steps see where everything is now.
@@ -1052,12 +1051,12 @@ void PhysicsWorld::Impl::deliverCollision(Collider& self, Collider& other, const
 }
 
 // ===============================================================================  PhysicsWorld
-PhysicsWorld::PhysicsWorld(Settings settings) : impl_(std::make_unique<Impl>(settings)) {}
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::install(Runtime& runtime, Settings settings) {
-    auto world = std::make_shared<PhysicsWorld>(settings);
+PhysicsWorld& PhysicsWorld::install(Runtime& runtime) {
+    auto world = std::make_shared<PhysicsWorld>();
     PhysicsWorld& ref = runtime.setService<PhysicsWorld>(world);
     runtime.setFixedStepSystem(&ref);
     // Components enabled before the world existed join it now: bodies first, so that colliders

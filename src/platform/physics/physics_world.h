@@ -24,27 +24,18 @@ struct WorldAccess;
 
 inline constexpr std::uint32_t kAllLayers = 0xffffffffu;
 
-struct PhysicsSettings {
-    // World units per second squared.
-    Vec3 gravity{0.0f, -9.81f, 0.0f};
-    // Velocity iterations of the contact solver.
-    int solverIterations = 10;
-};
-
 class PhysicsWorld final : public FixedStepSystem,
                            public std::enable_shared_from_this<PhysicsWorld> {
   public:
-    using Settings = PhysicsSettings;
-
-    explicit PhysicsWorld(Settings settings);
-    PhysicsWorld() : PhysicsWorld(Settings{}) {}
+    // Earth's gravity (world units per second squared) until setGravity.
+    PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     // Makes a world, installs it as the runtime's service and fixed-step system, and takes in the
     // physics components already live in the runtime. The runtime owns it.
-    static PhysicsWorld& install(Runtime& runtime, Settings settings = {});
+    static PhysicsWorld& install(Runtime& runtime);
 
     // Called by the runtime only (frame step 2); dt is the fixed step, seconds.
     void fixedStep(Runtime& runtime, float dt) override;

@@ -130,27 +130,6 @@ void RigidBody::addForce(Vec3 force, ForceMode mode) {
     }
 }
 
-void RigidBody::addTorque(Vec3 torque, ForceMode mode) {
-    if (isKinematic_ || !rec_) return;
-    btRigidBody* rb = rec_->rigid();
-    // The body's world inertia turns torques into spin; mass-free modes use it as if unit mass.
-    switch (mode) {
-        case ForceMode::Impulse:
-            setAngularVelocity(angularVelocity() +
-                               toVec(rb->getInvInertiaTensorWorld() * toBt(torque)));
-            break;
-        case ForceMode::VelocityChange:
-            setAngularVelocity(angularVelocity() + torque);
-            break;
-        case ForceMode::Force:
-            rec_->pendingTorque += toBt(torque);
-            break;
-        case ForceMode::Acceleration:
-            rec_->pendingTorque += toBt(torque * mass_);
-            break;
-    }
-}
-
 void RigidBody::movePosition(Vec3 worldPosition) {
     if (!rec_) {
         transform().setPosition(worldPosition);

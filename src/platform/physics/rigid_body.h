@@ -66,7 +66,6 @@ class RigidBody final : public Component {
     // Sweep small fast spheres (the ball) between steps so that they cannot pass through thin
     // colliders. On by default; only a body whose one collider is a sphere is swept.
     bool continuous() const { return continuous_; }
-    void setContinuous(bool on) { continuous_ = on; }
 
     // World units per second. A kinematic body reports how fast its last step moved it.
     Vec3 velocity() const;
@@ -77,7 +76,6 @@ class RigidBody final : public Component {
 
     // See ForceMode. Ignored on a kinematic body; frozen axes get nothing.
     void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
-    void addTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
 
     // Puts the body there at the start of the next step. A kinematic body travels there during
     // the step (it sweeps and pushes); a dynamic one is placed there.

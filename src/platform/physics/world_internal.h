@@ -58,7 +58,6 @@ struct BodyRec {
     bool movedByTarget = false;
     // Forces (mode Force/Acceleration) for the next step, world units.
     btVector3 pendingForce{0, 0, 0};
-    btVector3 pendingTorque{0, 0, 0};
     bool touchedThisPiece = false;
 
     btRigidBody* rigid() const {

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -366,6 +367,71 @@ bool KeyValueStore::setAside(const std::string& reason) {
     return true;
 }
 
+namespace {
+
+// Creates the folder and any missing parents, each recorded in its own parent so that a crash
+// cannot lose them; the reason when it cannot.
+std::optional<std::string> createFolders(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path p = folder; !p.empty() && !fs::exists(fs::status(p, ec)); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    if (missing.empty()) return std::nullopt;
+    fs::create_directories(folder, ec);
+    if (ec) return "cannot create folder " + folder.string() + ": " + ec.message();
+    for (const fs::path& dir : missing)
+        if (const int err = syncFolder(dir.parent_path()); err != 0)
+            return "cannot flush folder " + dir.parent_path().string() + ": " + errnoText(err);
+    return std::nullopt;
+}
+
+// Writes `text` to a fresh temporary file beside `file`, flushes it and renames it over `file`,
+// then flushes the folder: a crash leaves the old file or the new one, never a part. The reason
+// when it cannot (the temporary file is removed).
+std::optional<std::string> replaceFile(const fs::path& file, const fs::path& folder,
+                                       const std::string& text) {
+    const fs::path temp = file.string() + std::string(kTempInfix) + std::to_string(::getpid()) +
+                          "-" + std::to_string(gTempCounter++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return "cannot create " + temp.string() + ": " + errnoText(errno);
+    const auto abandon = [&](const std::string& what, int err, bool open) {
+        if (open) ::close(fd);
+        ::unlink(temp.c_str());
+        return what + " " + temp.string() + ": " + errnoText(err);
+    };
+    if (!writeAll(fd, text)) return abandon("cannot write", errno, true);
+    if (::fsync(fd) != 0) return abandon("cannot flush", errno, true);
+    if (::close(fd) != 0) return abandon("cannot close", errno, false);
+    if (::rename(temp.c_str(), file.c_str()) != 0)
+        return abandon("cannot rename over the file from", errno, false);
+    if (const int err = syncFolder(folder); err != 0)
+        return "written, but cannot flush folder " + folder.string() + ": " + errnoText(err);
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool KeyValueStore::lockForFirstSave() {
+    if (lock_ != Lock::None) return lock_ != Lock::HeldElsewhere;  // locked (or not) at load
+    lock_ = lockFolder();
+    if (lock_ == Lock::HeldElsewhere) return false;
+    std::error_code ec;
+    if (lock_ == Lock::Held && !foundAtLoad_ && fs::exists(fs::symlink_status(file_, ec))) {
+        // Another copy started on the same empty folder and saved first; replacing its file with
+        // what this one has would lose that progress.
+        ::close(lockFd_);
+        lockFd_ = -1;
+        lock_ = Lock::HeldElsewhere;
+        log::reportError("storage: another copy of the game saved in " + folder_.string() +
+                         " after this one started; this one will not save, so its progress "
+                         "lasts only until it quits");
+        return false;
+    }
+    return true;
+}
+
 bool KeyValueStore::save() {
     const auto fail = [this](const std::string& what) {
         log::reportError("storage: cannot save " + file_.string() + ": " + what);
@@ -373,69 +439,17 @@ bool KeyValueStore::save() {
     };
     if (lock_ == Lock::HeldElsewhere) return false;  // reported when it was found
     try {
-        if (damagedInPlace_ && !setAside("could not be read earlier")) {
+        if (damagedInPlace_ && !setAside("could not be read earlier"))
             return fail("the unreadable file there could not be moved aside");
-        }
 
         Json doc = Json::object();
         for (const auto& [key, text] : unread_) doc[key] = Json::parse(text);
         for (const auto& [key, value] : values_) doc[key] = value;
         const std::string text = doc.dump(2) + "\n";
 
-        // Folders created now must be recorded in their parents too, or a crash can lose them.
-        std::vector<fs::path> missing;
-        std::error_code ec;
-        for (fs::path p = folder_; !p.empty() && !fs::exists(fs::status(p, ec));
-             p = p.parent_path()) {
-            missing.push_back(p);
-            if (p == p.parent_path()) break;
-        }
-        if (!missing.empty()) {
-            fs::create_directories(folder_, ec);
-            if (ec) return fail("cannot create folder " + folder_.string() + ": " + ec.message());
-            for (const fs::path& dir : missing) {
-                if (const int err = syncFolder(dir.parent_path()); err != 0) {
-                    return fail("cannot flush folder " + dir.parent_path().string() + ": " +
-                                errnoText(err));
-                }
-            }
-        }
-
-        if (lock_ == Lock::None) {  // no folder to lock at load
-            lock_ = lockFolder();
-            if (lock_ == Lock::HeldElsewhere) return false;
-            if (lock_ == Lock::Held && !foundAtLoad_ && fs::exists(fs::symlink_status(file_, ec))) {
-                // Another copy started on the same empty folder and saved first; replacing its
-                // file with what this one has would lose that progress.
-                ::close(lockFd_);
-                lockFd_ = -1;
-                lock_ = Lock::HeldElsewhere;
-                log::reportError("storage: another copy of the game saved in " + folder_.string() +
-                                 " after this one started; this one will not save, so its "
-                                 "progress lasts only until it quits");
-                return false;
-            }
-        }
-
-        const fs::path temp = file_.string() + std::string(kTempInfix) +
-                              std::to_string(::getpid()) + "-" + std::to_string(gTempCounter++);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) return fail("cannot create " + temp.string() + ": " + errnoText(errno));
-        const auto abandon = [&](const std::string& what, int err, bool open) {
-            if (open) ::close(fd);
-            ::unlink(temp.c_str());
-            return fail(what + " " + temp.string() + ": " + errnoText(err));
-        };
-        if (!writeAll(fd, text)) return abandon("cannot write", errno, true);
-        if (::fsync(fd) != 0) return abandon("cannot flush", errno, true);
-        if (::close(fd) != 0) return abandon("cannot close", errno, false);
-        if (::rename(temp.c_str(), file_.c_str()) != 0) {
-            return abandon("cannot rename over the file from", errno, false);
-        }
-        if (const int err = syncFolder(folder_); err != 0) {
-            return fail("written, but cannot flush folder " + folder_.string() + ": " +
-                        errnoText(err));
-        }
+        if (auto why = createFolders(folder_)) return fail(*why);
+        if (!lockForFirstSave()) return false;
+        if (auto why = replaceFile(file_, folder_, text)) return fail(*why);
         return true;
     } catch (const std::exception& e) {
         return fail(e.what());

@@ -50,6 +50,9 @@ class KeyValueStore {
     void removeLeftoverTemps() const;
     void load();
     bool setAside(const std::string& reason);
+    // Takes the folder's lock when there was no folder to lock at load; false when another copy
+    // holds it or has saved there since this one started (reported).
+    bool lockForFirstSave();
 
     std::filesystem::path folder_;
     std::filesystem::path file_;
