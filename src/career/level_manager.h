@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "match/level_events.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
@@ -38,6 +39,26 @@ struct SFX_Objects {
     static void reflect(engine::RecordBuilder<SFX_Objects>& r);
 };
 
+// The figures of one outcome panel: the match's points, its longest rally and the player's
+// returns, each filled from a template text.
+struct Outcome_Stats {
+    engine::Ref<engine::Text> Score;
+    engine::Ref<engine::Text> LongestRally;
+    engine::Ref<engine::Text> Returns;
+    static void reflect(engine::RecordBuilder<Outcome_Stats>& r);
+};
+
+// What the level has seen of its match, frozen when the level is decided.
+struct MatchStats {
+    int playerPoints = 0;
+    int computerPoints = 0;
+    int longestRally = 0;  // shots of the longest rally, its serve included
+    int returns = 0;       // the player's returns over the match (serves not counted)
+};
+
+class Human_Player;
+class AI_Player;
+
 // One level's record.
 struct Level_Data {
     engine::Ref<engine::SceneObject> LevelObject;
@@ -49,7 +70,8 @@ struct Level_Data {
     static void reflect(engine::RecordBuilder<Level_Data>& r);
 };
 
-class LevelManager : public engine::Component {
+// The match reaches it through LevelEvents, the match's own view of the level.
+class LevelManager : public LevelEvents {
   public:
     engine::Ref<engine::SceneObject> PlayerMain;
     Game_Dialogues Game_Elements;
@@ -73,6 +95,8 @@ class LevelManager : public engine::Component {
     engine::Ref<engine::SceneObject> PausePanel;
     // Our own: the HUD's "第N关", so the player knows which level is on.
     engine::Ref<engine::Text> LevelLabel;
+    // Our own: the figures on the outcome panels (one entry per panel; all are filled).
+    std::vector<Outcome_Stats> OutcomeStats;
 
     void onStart() override;
     void onUpdate() override;
@@ -87,11 +111,15 @@ class LevelManager : public engine::Component {
     // One tick of a timed level's countdown, called once a second by name.
     void GameTimer();
     // Ends the level when no objective remains or the game state says "Loose"; else nothing.
-    void OnLevelCheck();
+    void OnLevelCheck() override;
+    void ObjectiveMet() override {
+        Objectives -= 1;
+        OnLevelCheck();
+    }
     engine::Routine OnLevelStatus();
     void UpdateLevel();
     // Plays a hit sound once on the effects source: GroundhitSound for val != 0, else hitSound.
-    void HitSound(int val);
+    void HitSound(int val) override;
     void PauseGame();
     void ResumeGame();
     void RetryLevel();
@@ -104,6 +132,7 @@ class LevelManager : public engine::Component {
     bool lost() const { return lost_; }
     int current() const { return Current; }
     bool timed() const { return isTimerEnabled; }
+    const MatchStats& stats() const { return stats_; }
 
     static void reflect(engine::TypeBuilder<LevelManager>& t);
 
@@ -117,12 +146,25 @@ class LevelManager : public engine::Component {
     // The window lost the focus: a running match pauses behind its pause panel; a match stopped
     // by a panel or dialog keeps it and only falls silent. The player resumes by hand.
     void PlayerLeft();
+    // Reads the paddles' counters (read only) into stats_ until the level is decided.
+    void FollowMatch();
+    void ShowStats();
+    void ShowLevelLabel();
 
     int Current = 1;
     bool isTimerEnabled = false;
     engine::Ref<engine::SceneObject> ads;
     bool decided_ = false;
     bool lost_ = false;
+    MatchStats stats_;
+    engine::Ref<Human_Player> player_;
+    engine::Ref<AI_Player> ai_;
+    int servesSeen_ = 0;
+    int rallyFrom_ = 0;  // both paddles' strokes before the serve of the rally under way
+    int strokesSeen_ = 0;
+    bool rallyOn_ = false;
+    bool statsShown_ = false;
+    unsigned language_ = 0;  // the catalogue the composed texts were made in
 };
 
 void registerCareerComponents();

@@ -1,6 +1,5 @@
 #include "match/game_controller.h"
 
-#include "career/level_manager.h"
 #include "match/ai_player.h"
 #include "state/game_manager.h"
 #include "match/human_player.h"
@@ -54,9 +53,7 @@ void GameController::AIPoint() {
 }
 
 void GameController::GameComp() {
-    if (!Manager_script) return;
-    Manager_script->Objectives -= 1;
-    Manager_script->OnLevelCheck();
+    if (Manager_script) Manager_script->ObjectiveMet();
 }
 
 void GameController::GameOver() {

@@ -1,13 +1,13 @@
 // The referee of one match: a game to 11 with deuce at 10-10 and a win by two from deuce. The
-// paddles count the points; this decides when the match is over and tells the level manager.
+// paddles count the points; this decides when the match is over and tells the level.
 #pragma once
 
+#include "match/level_events.h"
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
 
 class Human_Player;
 class AI_Player;
-class LevelManager;
 
 class GameController : public engine::Component {
   public:
@@ -20,7 +20,8 @@ class GameController : public engine::Component {
     bool win_ = false;
     engine::Ref<engine::SceneObject> you_Win;
     engine::Ref<engine::SceneObject> you_lose;
-    engine::Ref<LevelManager> Manager_script;
+    // The level the match is played in (the career's level manager), or none.
+    engine::Ref<LevelEvents> Manager_script;
 
     // The player / the computer has just won a point (its counter already includes it).
     void PlayerPoint();

@@ -1,6 +1,6 @@
 #include "match/game_tutorial.h"
 
-#include "career/level_manager.h"
+#include "match/level_events.h"
 #include "platform/core/runtime.h"
 
 void GameTutorial::show(const engine::Ref<engine::SceneObject>& o, bool on) {
@@ -36,10 +36,7 @@ engine::Routine GameTutorial::ShowNextMsg(int done) {
     }
     if (done == messages) {
         if (engine::SceneObject* gc = runtime().findWithTag("GameController"))
-            if (auto* level = gc->getComponent<LevelManager>()) {
-                level->Objectives -= 1;
-                level->OnLevelCheck();
-            }
+            if (auto* level = gc->getComponent<LevelEvents>()) level->ObjectiveMet();
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "career/level_manager.h"
 #include "match/ai_player.h"
 #include "state/game_manager.h"
 #include "match/human_player.h"
+#include "match/level_events.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 
@@ -19,7 +19,7 @@ engine::RigidBody* PingPong_Ball::body() const {
 void PingPong_Ball::onStart() {
     pro = GameManager::Instance().pro;
     if (engine::SceneObject* gc = runtime().findWithTag("GameController"))
-        manager_script = gc->getComponentRef<LevelManager>();
+        manager_script = gc->getComponentRef<LevelEvents>();
 }
 
 void PingPong_Ball::keepBelowCeiling() {

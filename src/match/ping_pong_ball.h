@@ -16,7 +16,7 @@ class RigidBody;
 }
 class Human_Player;
 class AI_Player;
-class LevelManager;
+class LevelEvents;
 
 class PingPong_Ball : public engine::Component {
   public:
@@ -33,7 +33,7 @@ class PingPong_Ball : public engine::Component {
     engine::Ref<engine::SceneObject> AibatTransform;
     int groundCount = 0;
     bool ai_serve = false;
-    engine::Ref<LevelManager> manager_script;
+    engine::Ref<LevelEvents> manager_script;
     // Pro mode (GameManager::pro, read at start): a ball that reaches the floor or the
     // surroundings (a "Wall") has ended its rally at once, as in real play, instead of after its
     // fourth contact; a ball rolling on the floor cannot then leave the rally undecided.
