@@ -1,12 +1,16 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
-#include <functional>
-#include <map>
+#include <initializer_list>
 
 namespace app {
 namespace {
+
+using Value = std::optional<std::string>;
+using Setter = std::function<std::string(Options&, const Value&)>;
 
 bool parseInt(const std::string& s, long long& out) {
     const char* end = s.data() + s.size();
@@ -20,40 +24,184 @@ bool parseDouble(const std::string& s, double& out) {
     return ec == std::errc() && p == end && std::isfinite(out);
 }
 
+std::string refusal(const std::string& needs, const std::string& v) {
+    return needs + ", not \"" + v + "\"";
+}
+
+// The ways an option sets the Options; `needs` is the error's text, which names the option.
+Setter onOff(bool Options::*field) {
+    return [field](Options& o, const Value&) {
+        o.*field = true;
+        return std::string();
+    };
+}
+
+Setter text(std::string Options::*field, std::string needs) {
+    return [field, needs](Options& o, const Value& v) {
+        o.*field = *v;
+        return v->empty() ? needs : std::string();
+    };
+}
+
+Setter wholeNumber(long long lo, long long hi, std::string needs,
+                   std::function<void(Options&, long long)> store) {
+    return [=](Options& o, const Value& v) {
+        long long n = 0;
+        if (!parseInt(*v, n) || n < lo || n > hi) return refusal(needs, *v);
+        store(o, n);
+        return std::string();
+    };
+}
+
+// One of a few words; `store` gets which one (its place in `words`).
+Setter oneOf(std::initializer_list<const char*> words, std::string needs,
+             std::function<void(Options&, const std::string&, std::size_t)> store) {
+    return [words = std::vector<std::string>(words.begin(), words.end()), needs, store](
+               Options& o, const Value& v) {
+        for (std::size_t i = 0; i < words.size(); ++i)
+            if (*v == words[i]) {
+                store(o, *v, i);
+                return std::string();
+            }
+        return refusal(needs, *v);
+    };
+}
+
+std::string setSeconds(Options& o, const Value& v) {
+    double s = 0;
+    if (!parseDouble(*v, s) || s < 0) return refusal("--seconds needs a number of 0 or more", *v);
+    o.seconds = s;
+    return "";
+}
+
+std::string setSize(Options& o, const Value& v) {
+    const auto x = v->find('x');
+    long long w = 0;
+    long long h = 0;
+    if (x == std::string::npos || !parseInt(v->substr(0, x), w) || !parseInt(v->substr(x + 1), h) ||
+        w < 1 || h < 1 || w > 16384 || h > 16384)
+        return refusal("--size needs WIDTHxHEIGHT in pixels, each 1 to 16384", *v);
+    o.width = static_cast<int>(w);
+    o.height = static_cast<int>(h);
+    return "";
+}
+
+// No option starts without "--", so the word "still" after --autoplay cannot be misread.
+std::string setAutoplay(Options& o, const Value& v) {
+    if (v && *v != "still") return refusal("--autoplay takes no value or still", *v);
+    o.autoplay = true;
+    o.stillPlayer = v.has_value();
+    return "";
+}
+
+using enum OptionValue;
+
+const std::vector<OptionSpec>& table() {
+    static const std::vector<OptionSpec> options = {
+        {"--headless", None, "",
+         "no window, no sound; fixed 1/60 s frames as fast as the CPU allows",
+         onOff(&Options::headless)},
+        {"--scene", Required, "NAME", "start in this scene instead of the main menu",
+         text(&Options::scene, "--scene needs a scene name")},
+        {"--frames", Required, "N", "stop after N frames",
+         wholeNumber(0, LLONG_MAX, "--frames needs a whole number of 0 or more",
+                     [](Options& o, long long n) { o.frames = n; })},
+        {"--seconds", Required, "S", "stop after S seconds of (unscaled) game time", setSeconds},
+        {"--script", Required, "FILE", "play scripted input (see docs/scripts.md)",
+         text(&Options::script, "--script needs a file")},
+        {"--data-dir", Required, "DIR", "keep saves in DIR instead of the user's data folder",
+         text(&Options::dataDir, "--data-dir needs a folder")},
+        {"--seed", Required, "N", "seed of the game's random draws (default 1)",
+         wholeNumber(0, LLONG_MAX, "--seed needs a whole number of 0 or more",
+                     [](Options& o, long long n) { o.seed = static_cast<std::uint64_t>(n); })},
+        {"--size", Required, "WxH", "window size in pixels (default 1280x720)", setSize},
+        {"--autoplay", Word, "still",
+         "the computer plays the player's paddle too (starts in the match);\n"
+         "still: it only serves and leaves the paddle parked at home",
+         setAutoplay},
+        {"--pro", None, "",
+         "pro mode: the computer reads and places the ball, a still paddle\n"
+         "only blocks (else the difficulty panel's saved switch)",
+         onOff(&Options::pro)},
+        {"--matches", Required, "N",
+         "play N matches (with --autoplay), each level's outcome shown, then a retry",
+         wholeNumber(1, 1000000, "--matches needs a whole number of 1 or more",
+                     [](Options& o, long long n) { o.matches = static_cast<int>(n); })},
+        {"--difficulty", Required, "D", "the computer's difficulty: 0, 1 or 2 (default 0)",
+         wholeNumber(0, 2, "--difficulty needs 0, 1 or 2",
+                     [](Options& o, long long n) { o.difficulty = static_cast<int>(n); })},
+        {"--report", Required, "FILE", "write the statistics of --matches as JSON",
+         text(&Options::report, "--report needs a file")},
+        {"--screenshot", Required, "FILE",
+         "write the frame after --frames N (or the script) as PNG and exit",
+         text(&Options::screenshot, "--screenshot needs a file")},
+        {"--stats", Required, "FILE",
+         "write frame-time, memory and start-up figures as JSON at exit",
+         text(&Options::stats, "--stats needs a file")},
+        {"--channel", Required, "NAME",
+         "the host's store channel: TUKA, ZU or DREX (else $TABLETENNIS_CHANNEL)",
+         oneOf({"TUKA", "ZU", "DREX"}, "--channel needs TUKA, ZU or DREX",
+               [](Options& o, const std::string& v, std::size_t) { o.channel = v; })},
+        {"--host-log", Required, "FILE",
+         "write every call that reaches the advertisement host, one a line",
+         text(&Options::hostLog, "--host-log needs a file")},
+        {"--ads-auto", Required, "R",
+         "how the headless host answers a rewarded video: reward or fail",
+         oneOf({"reward", "fail"}, "--ads-auto needs reward or fail",
+               [](Options& o, const std::string&, std::size_t i) { o.adsAutoReward = i == 0; })},
+        {"--level", Required, "N", "the level the next match plays (1 to the last level)",
+         wholeNumber(1, 100000, "--level needs a whole number of 1 or more",
+                     [](Options& o, long long n) { o.level = static_cast<int>(n); })},
+        {"--lang", Required, "zh|en", "sets the language for this run",
+         oneOf({"zh", "en"}, "--lang needs zh or en",
+               [](Options& o, const std::string&, std::size_t i) {
+                   o.lang = i == 0 ? Language::Chinese : Language::English;
+               })},
+        {"--verbose", None, "", "also show the game's diagnostic log lines",
+         onOff(&Options::verbose)},
+        {"--help", None, "", "show this and exit", onOff(&Options::help), "-h"},
+    };
+    return options;
+}
+
+const OptionSpec* findOption(const std::string& name) {
+    for (const OptionSpec& spec : table())
+        if (name == spec.name || (spec.alias && name == spec.alias)) return &spec;
+    return nullptr;
+}
+
+// Options that only make sense together; the last failed rule is the one reported.
+std::string checkCombinations(const Options& o) {
+    std::string error;
+    if (o.matches && !o.autoplay)
+        error = "--matches needs --autoplay (someone has to play the near paddle)";
+    if (!o.report.empty() && !o.matches) error = "--report needs --matches";
+    if (!o.screenshot.empty() && o.headless)
+        error = "--screenshot needs the window (drop --headless)";
+    // Without a last frame to take, a run would end (or be stopped) with no picture written.
+    else if (!o.screenshot.empty() && o.script.empty() && (!o.frames || *o.frames < 1))
+        error = "--screenshot needs --frames N (1 or more) or a --script: it takes the last frame";
+    return error;
+}
+
 }  // namespace
 
+std::span<const OptionSpec> optionTable() { return table(); }
+
 std::string usage() {
-    return "usage: tabletennis [options]\n"
-           "  --headless          no window, no sound; fixed 1/60 s frames as fast as the CPU "
-           "allows\n"
-           "  --scene NAME        start in this scene instead of the main menu\n"
-           "  --frames N          stop after N frames\n"
-           "  --seconds S         stop after S seconds of (unscaled) game time\n"
-           "  --script FILE       play scripted input (see docs/scripts.md)\n"
-           "  --data-dir DIR      keep saves in DIR instead of the user's data folder\n"
-           "  --seed N            seed of the game's random draws (default 1)\n"
-           "  --size WxH          window size in pixels (default 1280x720)\n"
-           "  --autoplay [still]  the computer plays the player's paddle too (starts in the "
-           "match);\n"
-           "                      still: it only serves and leaves the paddle parked at home\n"
-           "  --pro               pro mode: the computer reads and places the ball, a still "
-           "paddle\n"
-           "                      only blocks (else the difficulty panel's saved switch)\n"
-           "  --matches N         play N matches (with --autoplay), each level's outcome shown, "
-           "then a retry\n"
-           "  --difficulty D      the computer's difficulty: 0, 1 or 2 (default 0)\n"
-           "  --report FILE       write the statistics of --matches as JSON\n"
-           "  --screenshot FILE   write the frame after --frames N (or the script) as PNG and "
-           "exit\n"
-           "  --stats FILE        write frame-time, memory and start-up figures as JSON at exit\n"
-           "  --channel NAME      the host's store channel: TUKA, ZU or DREX (else "
-           "$TABLETENNIS_CHANNEL)\n"
-           "  --host-log FILE     write every call that reaches the advertisement host, one a "
-           "line\n"
-           "  --ads-auto R        how the headless host answers a rewarded video: reward or fail\n"
-           "  --level N           the level the next match plays (1 to the last level)\n"
-           "  --verbose           also show the game's diagnostic log lines\n"
-           "  --help              show this and exit\n"
+    constexpr std::size_t kColumn = 18;  // the widest name with its value, "--autoplay [still]"
+    std::string out = "usage: tabletennis [options]\n";
+    for (const OptionSpec& spec : table()) {
+        std::string label = spec.name;
+        if (spec.value == Required) label += std::string(" ") + spec.argument;
+        if (spec.value == Word) label += std::string(" [") + spec.argument + "]";
+        label.resize(std::max(label.size(), kColumn), ' ');
+        out += "  " + label + "  ";
+        for (const char* c = spec.help; *c; ++c)
+            out += *c == '\n' ? "\n" + std::string(kColumn + 4, ' ') : std::string(1, *c);
+        out += "\n";
+    }
+    return out +
            "exit status: 0 done, 2 bad command line (an unknown option or scene, a bad value, a\n"
            "script that cannot be read or has a bad line), 3 a script's expect (or another of\n"
            "its commands) failed, 1 other errors\n";
@@ -61,179 +209,37 @@ std::string usage() {
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
     ParseResult r;
-    Options& o = r.options;
-    // Options that take a value; each returns an error text or "".
-    const std::map<std::string, std::function<std::string(const std::string&)>> valued = {
-        {"--scene",
-         [&](const std::string& v) {
-             o.scene = v;
-             return v.empty() ? "--scene needs a scene name" : "";
-         }},
-        {"--frames",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!parseInt(v, n) || n < 0)
-                 return "--frames needs a whole number of 0 or more, not \"" + v + "\"";
-             o.frames = n;
-             return "";
-         }},
-        {"--seconds",
-         [&](const std::string& v) -> std::string {
-             double s = 0;
-             if (!parseDouble(v, s) || s < 0)
-                 return "--seconds needs a number of 0 or more, not \"" + v + "\"";
-             o.seconds = s;
-             return "";
-         }},
-        {"--script",
-         [&](const std::string& v) {
-             o.script = v;
-             return v.empty() ? "--script needs a file" : "";
-         }},
-        {"--data-dir",
-         [&](const std::string& v) {
-             o.dataDir = v;
-             return v.empty() ? "--data-dir needs a folder" : "";
-         }},
-        {"--seed",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!parseInt(v, n) || n < 0)
-                 return "--seed needs a whole number of 0 or more, not \"" + v + "\"";
-             o.seed = static_cast<std::uint64_t>(n);
-             return "";
-         }},
-        {"--matches",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!parseInt(v, n) || n < 1 || n > 1000000)
-                 return "--matches needs a whole number of 1 or more, not \"" + v + "\"";
-             o.matches = static_cast<int>(n);
-             return "";
-         }},
-        {"--difficulty",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!parseInt(v, n) || n < 0 || n > 2)
-                 return "--difficulty needs 0, 1 or 2, not \"" + v + "\"";
-             o.difficulty = static_cast<int>(n);
-             return "";
-         }},
-        {"--report",
-         [&](const std::string& v) {
-             o.report = v;
-             return v.empty() ? "--report needs a file" : "";
-         }},
-        {"--level",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!parseInt(v, n) || n < 1 || n > 100000)
-                 return "--level needs a whole number of 1 or more, not \"" + v + "\"";
-             o.level = static_cast<int>(n);
-             return "";
-         }},
-        {"--screenshot",
-         [&](const std::string& v) {
-             o.screenshot = v;
-             return v.empty() ? "--screenshot needs a file" : "";
-         }},
-        {"--stats",
-         [&](const std::string& v) {
-             o.stats = v;
-             return v.empty() ? "--stats needs a file" : "";
-         }},
-        {"--channel",
-         [&](const std::string& v) -> std::string {
-             if (v != "TUKA" && v != "ZU" && v != "DREX")
-                 return "--channel needs TUKA, ZU or DREX, not \"" + v + "\"";
-             o.channel = v;
-             return "";
-         }},
-        {"--host-log",
-         [&](const std::string& v) {
-             o.hostLog = v;
-             return v.empty() ? "--host-log needs a file" : "";
-         }},
-        {"--ads-auto",
-         [&](const std::string& v) -> std::string {
-             if (v != "reward" && v != "fail")
-                 return "--ads-auto needs reward or fail, not \"" + v + "\"";
-             o.adsAutoReward = v == "reward";
-             return "";
-         }},
-        {"--size",
-         [&](const std::string& v) -> std::string {
-             const auto x = v.find('x');
-             long long w = 0;
-             long long h = 0;
-             if (x == std::string::npos || !parseInt(v.substr(0, x), w) ||
-                 !parseInt(v.substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384)
-                 return "--size needs WIDTHxHEIGHT in pixels, each 1 to 16384, not \"" + v + "\"";
-             o.width = static_cast<int>(w);
-             o.height = static_cast<int>(h);
-             return "";
-         }},
-    };
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string a = args[i];
-        std::string value;
-        bool hasInlineValue = false;
-        if (const auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = a.substr(eq + 1);
-            a = a.substr(0, eq);
-            hasInlineValue = true;
+        std::string name = args[i];
+        Value value;
+        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
         }
-        if (a == "--autoplay") {
-            // One optional word; no option starts without "--", so "still" cannot be misread.
-            if (!hasInlineValue && i + 1 < args.size() && args[i + 1] == "still") {
-                value = args[++i];
-                hasInlineValue = true;
-            }
-            if (hasInlineValue && value != "still") {
-                r.error = "--autoplay takes no value or still, not \"" + value + "\"";
-                return r;
-            }
-            o.autoplay = true;
-            o.stillPlayer = hasInlineValue;
-            continue;
-        }
-        if (a == "--headless" || a == "--help" || a == "-h" || a == "--verbose" || a == "--pro") {
-            if (hasInlineValue) {
-                r.error = a + " takes no value";
-                return r;
-            }
-            (a == "--headless"  ? o.headless
-             : a == "--verbose" ? o.verbose
-             : a == "--pro"     ? o.pro
-                                : o.help) = true;
-            continue;
-        }
-        auto it = valued.find(a);
-        if (it == valued.end()) {
+        const OptionSpec* spec = findOption(name);
+        if (!spec) {
             r.error = "unknown option \"" + args[i] + "\"";
             return r;
         }
-        if (!hasInlineValue) {
+        if (spec->value == None && value) {
+            r.error = name + " takes no value";
+            return r;
+        }
+        if (spec->value == Required && !value) {
             if (i + 1 >= args.size()) {
-                r.error = a + " needs a value";
+                r.error = name + " needs a value";
                 return r;
             }
             value = args[++i];
         }
-        if (std::string e = it->second(value); !e.empty()) {
+        if (spec->value == Word && !value && i + 1 < args.size() && args[i + 1] == spec->argument)
+            value = args[++i];
+        if (std::string e = spec->set(r.options, value); !e.empty()) {
             r.error = e;
             return r;
         }
     }
-    if (o.matches && !o.autoplay)
-        r.error = "--matches needs --autoplay (someone has to play the near paddle)";
-    if (!o.report.empty() && !o.matches) r.error = "--report needs --matches";
-    if (!o.screenshot.empty() && o.headless)
-        r.error = "--screenshot needs the window (drop --headless)";
-    // Without a last frame to take, a run would end (or be stopped) with no picture written.
-    else if (!o.screenshot.empty() && o.script.empty() && (!o.frames || *o.frames < 1))
-        r.error =
-            "--screenshot needs --frames N (1 or more) or a --script: it takes the last frame";
+    r.error = checkCombinations(r.options);
     return r;
 }
 

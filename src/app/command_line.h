@@ -1,10 +1,15 @@
-// The game binary's options. Later features add theirs here, to the one parser.
+// The game binary's options: one table names each option, its value, its line of --help and how
+// it sets the Options; the parser, the help and the tests all read that table.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "state/settings.h"
 
 namespace app {
 
@@ -30,9 +35,30 @@ struct Options {
     std::string hostLog;                 // every call that reaches the host, one line each
     bool adsAutoReward = true;           // headless host: a rewarded video succeeds (--ads-auto)
     std::optional<int> level;            // the level the next match plays (1-based)
+    std::optional<Language> lang;        // this run's language, not saved; nullopt: the saved one
     bool verbose = false;                // the game's diagnostic log lines on the terminal
     bool help = false;
 };
+
+// What an option takes after its name.
+enum class OptionValue {
+    None,      // a switch: "--name=x" is an error
+    Required,  // "--name V" or "--name=V"
+    Word,      // optional: "--name=V", or "--name W" where W is exactly the option's word
+};
+
+struct OptionSpec {
+    const char* name;  // "--frames"
+    OptionValue value;
+    const char* argument;  // what --help shows after the name ("N"); for Word, the word itself
+    const char* help;      // --help's text; a '\n' goes on in the next line, under it
+    // Sets the options from the value (nullopt: none given); returns an error text or "".
+    std::function<std::string(Options& options, const std::optional<std::string>& value)> set;
+    const char* alias = nullptr;  // a second name, as "-h"
+};
+
+// Every option, in the order --help lists them.
+std::span<const OptionSpec> optionTable();
 
 struct ParseResult {
     Options options;

@@ -3,93 +3,44 @@
 // the command line (the same options as the desktop's; see tools/web/page/index.html) and the
 // browser's animation frames drive the frames.
 #include <emscripten/emscripten.h>
-#include <imgui.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "ads/register.h"
-#include "app/adaptive_resolution.h"
-#include "app/autoplay_switch.h"
 #include "app/command_line.h"
-#include "app/components.h"
-#include "app/run_files.h"
-#include "career/level_manager.h"
-#include "legacy/register.h"
-#include "state/game_manager.h"
-#include "match/register.h"
-#include "state/preferences.h"
-#include "menu/store_manager.h"
-#include "platform/anim/animator.h"
+#include "app/game_setup.h"
+#include "app/settings_binding.h"
 #include "platform/audio/audio.h"
-#include "platform/audio/audio_source.h"
-#include "platform/core/log.h"
 #include "platform/core/runtime.h"
-#include "platform/core/scene_switch.h"
 #include "platform/host/host_bridge.h"
-#include "platform/input/input.h"
-#include "platform/input/input_stage.h"
-#include "platform/input/script.h"
-#include "platform/input/script_source.h"
-#include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/diagnostics_overlay.h"
-#include "platform/render/gl_renderer.h"
-#include "platform/render/particle_quads.h"
-#include "platform/render/render_world.h"
 #include "platform/storage/key_value_store.h"
-#include "platform/ui/text.h"
-#include "platform/ui/ui_renderer.h"
-#include "platform/ui/ui_system.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_canvas.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_saves.h"
-#include "util/register.h"
 
 namespace {
 
 constexpr float kFixedFrame = 1.0f / 60.0f;
-constexpr std::size_t kMaxScriptBytes = 4u << 20;
-
-engine::ScriptStep autoplayOn(engine::ScriptContext& ctx) {
-    if (auto* s = ctx.runtime().findService<app::AutoplaySwitch>()) s->set(ctx.runtime(), true);
-    return engine::ScriptStep::Next;
-}
-
-engine::ScriptStep autoplayOff(engine::ScriptContext& ctx) {
-    if (auto* s = ctx.runtime().findService<app::AutoplaySwitch>()) s->set(ctx.runtime(), false);
-    return engine::ScriptStep::Next;
-}
-
-const engine::ScriptCommandTable& gameScriptCommands() {
-    static const engine::ScriptCommandTable table = [] {
-        engine::ScriptCommandTable t = engine::ScriptCommandTable::standard();
-        t.add({"autoplay on", "autoplay on", {}, {}, autoplayOn});
-        t.add({"autoplay off", "autoplay off", {}, {}, autoplayOff});
-        return t;
-    }();
-    return table;
-}
 
 // Everything one game in the page holds, in the order it is built (and the reverse of its end).
 struct WebGame {
     app::Options options;
     std::unique_ptr<engine::Runtime> rt;
     std::unique_ptr<engine::web::SaveSync> saves;
-    std::shared_ptr<app::AutoplaySwitch> autoplay;
+    std::unique_ptr<app::SavedStores> stores;
     std::unique_ptr<engine::InputStage> inputStage;
     engine::ScriptSource* script = nullptr;
     std::shared_ptr<engine::web::WebHost> host;
-    std::unique_ptr<engine::web::Canvas> canvas;
-    std::unique_ptr<engine::GlRenderer> renderer;
-    std::unique_ptr<app::AdaptiveResolution> adaptive;
-    std::unique_ptr<engine::UiRenderer> uiRenderer;
     engine::DiagnosticsOverlay overlay;
+    std::unique_ptr<engine::web::Canvas> canvas;
+    app::Drawing drawing;
+    std::unique_ptr<app::SettingsBinding> settings;  // points at the overlay and the picture
     int framesPerDraw = 1;  // a test hook: more frames of fixed time per animation frame
     long long frames = 0;
     double last = 0.0;
@@ -136,56 +87,37 @@ void frame(void* arg) {
     g.saves->check();
     const double workMs = emscripten_get_now() - start;
     g.overlay.addWorkSample(workMs);
-    if (g.adaptive && g.rt->time().targetFrameRate > 0 && !fixed)
-        g.adaptive->frameDone(workMs, 1000.0 / g.rt->time().targetFrameRate);
+    if (g.drawing.adaptive && g.rt->time().targetFrameRate > 0 && !fixed)
+        g.drawing.adaptive->frameDone(workMs, 1000.0 / g.rt->time().targetFrameRate);
     ttOnFrame(static_cast<double>(g.frames), workMs);
     if (g.rt->quitRequested()) end(g);
 }
 
-// Builds the game; an error message (shown by the page) when it cannot start.
+// Builds the game, in the desktop's order (app/game_app.cpp); an error message (shown by the
+// page) when it cannot start.
 std::string start(WebGame& g) {
-    app::registerComponents();
     const app::Options& o = g.options;
-    engine::log::setQuiet(!o.verbose);
-    g.rt = std::make_unique<engine::Runtime>(engine::Runtime::Options{o.seed, false});
+    g.rt = app::startRuntime(o, false, "/assets");
     engine::Runtime& rt = *g.rt;
-    rt.setScreenSize({static_cast<float>(o.width), static_cast<float>(o.height)});
-    rt.setAssetRoot("/assets");
 
     const std::filesystem::path dataDir =
         std::filesystem::path(engine::web::kSaveMount) / "tabletennis";
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     g.saves = std::make_unique<engine::web::SaveSync>(dataDir);
-    auto& store = rt.setService(std::make_shared<engine::KeyValueStore>(dataDir));
-    Preferences::attach(&store);
+    g.stores = std::make_unique<app::SavedStores>(rt, dataDir, o.lang);
     engine::PhysicsWorld::install(rt);
-    std::unique_ptr<engine::AudioBackend> audio = engine::web::WebAudioBackend::open();
-    engine::AudioSystem::install(rt, std::move(audio));
+    engine::AudioSystem::install(rt, engine::web::WebAudioBackend::open());
 
-    if (!rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json"))
-        return "the scenes' build list cannot be read";
-    if (!o.scene.empty() && !rt.buildList().find(o.scene))
-        return "\"" + o.scene + "\" is not a scene of the game";
-    GameManager::Instance().Dificullity = o.difficulty;
-    if (o.level) GameManager::Instance().CurrentLevel = *o.level;
-
-    g.autoplay = std::make_shared<app::AutoplaySwitch>();
-    rt.setService(g.autoplay);
-    g.autoplay->on = o.autoplay;
-    rt.addStage(g.autoplay.get());
-
-    auto& input = rt.setService(std::make_shared<engine::Input>());
-    g.inputStage = std::make_unique<engine::InputStage>(input);
-    rt.addStage(g.inputStage.get());
-    engine::installUi(rt);
-
-    std::optional<engine::Script> parsed;
+    if (std::string error; app::checkAgainstGame(rt, o, error) != 0)
+        return error.empty() ? "the scenes' build list cannot be read" : error;
+    app::applyToGameState(o);
+    app::installAutoplay(rt, o);
+    g.inputStage = app::installInput(rt);
+    std::optional<engine::Script> script;
     if (!o.script.empty()) {
-        std::string text, error;
-        if (!app::readInputFile(o.script, kMaxScriptBytes, text, error)) return error;
-        parsed = engine::parseScript(text, o.script, error, gameScriptCommands());
-        if (!parsed) return error;
+        std::string error;
+        if (!(script = app::loadScript(o.script, error))) return error;
     }
 
     g.host = std::make_shared<engine::web::WebHost>(o.channel);
@@ -195,26 +127,14 @@ std::string start(WebGame& g) {
     g.canvas = std::make_unique<engine::web::Canvas>();
     std::string error;
     if (!g.canvas->open(error)) return error;
-    g.renderer = std::make_unique<engine::GlRenderer>(g.canvas->textures());
-    if (!g.renderer->init(error)) return "cannot start the renderer: " + error;
-    g.canvas->attach(rt, *g.inputStage, g.renderer.get());
-    g.adaptive = std::make_unique<app::AdaptiveResolution>(*g.renderer);
-    engine::web::Canvas* c = g.canvas.get();
-    g.uiRenderer = std::make_unique<engine::UiRenderer>(
-        engine::UiRenderer::Options{.textureId = [c](const engine::TextureRef& t) {
-            return static_cast<ImTextureID>(c->textures().imguiId(t));
-        }});
-    g.canvas->addImGuiLayer(g.uiRenderer.get());
-    g.canvas->addImGuiLayer(&g.overlay);
-    if (parsed)
-        g.script =
-            &g.inputStage->addSource(std::make_unique<engine::ScriptSource>(std::move(*parsed)));
+    if (!app::startDrawing(*g.canvas, rt, *g.inputStage, g.overlay, g.drawing, error)) return error;
 
-    std::string first = o.scene;
-    if (first.empty() && o.autoplay) first = "GamePlay";
-    const bool started = !first.empty() ? rt.loadScene(first) : rt.loadScene(0);
-    if (!started || rt.scenesLoaded() == 0) return "could not start the first scene";
-    return {};
+    // The settings in force before the first scene starts (no window: the page has no full screen).
+    g.settings = std::make_unique<app::SettingsBinding>(rt, nullptr, &g.overlay,
+                                                        g.drawing.adaptive.get(), rt.assetRoot());
+
+    g.script = app::addScriptSource(*g.inputStage, std::move(script));
+    return app::startFirstScene(rt, o);
 }
 
 }  // namespace

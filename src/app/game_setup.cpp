@@ -1,0 +1,163 @@
+#include "app/game_setup.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "app/components.h"
+#include "app/run_files.h"
+#include "career/level_manager.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_loader.h"
+#include "platform/input/input.h"
+#include "platform/ui/ui_system.h"
+#include "state/game_manager.h"
+#include "state/preferences.h"
+#include "state/settings.h"
+
+namespace app {
+namespace {
+
+// Scripts are a few hundred lines; anything this large is the wrong file.
+constexpr std::size_t kMaxScriptBytes = 4u << 20;
+
+engine::ScriptStep autoplayOn(engine::ScriptContext& ctx) {
+    if (auto* s = ctx.runtime().findService<AutoplaySwitch>()) s->set(ctx.runtime(), true);
+    return engine::ScriptStep::Next;
+}
+
+engine::ScriptStep autoplayOff(engine::ScriptContext& ctx) {
+    if (auto* s = ctx.runtime().findService<AutoplaySwitch>()) s->set(ctx.runtime(), false);
+    return engine::ScriptStep::Next;
+}
+
+std::string sceneNames(const engine::BuildList& list) {
+    std::vector<const engine::BuildEntry*> entries;
+    for (const auto& e : list.entries()) entries.push_back(&e);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->position < b->position; });
+    std::string names;
+    for (const auto* e : entries) names += (names.empty() ? "" : ", ") + e->name;
+    return names;
+}
+
+// How many levels the match scene lists: its objects are built (none of their code runs) and
+// dropped again. 0 when it has no level manager; nullopt with `error` when it cannot be built.
+std::optional<std::size_t> levelCount(engine::Runtime& rt, std::string& error) {
+    const engine::BuildEntry* match = rt.buildList().find("GamePlay");
+    if (!match) return 0;
+    auto scene = engine::SceneLoader::fromFile(rt, match->file, error);
+    if (!scene) return std::nullopt;
+    for (const auto& o : scene->objects)
+        if (const auto* manager = o->getComponent<LevelManager>()) return manager->Levels.size();
+    return 0;
+}
+
+}  // namespace
+
+const engine::ScriptCommandTable& gameScriptCommands() {
+    static const engine::ScriptCommandTable table = [] {
+        engine::ScriptCommandTable t = engine::ScriptCommandTable::standard();
+        t.add({"autoplay on", "autoplay on", {}, {}, autoplayOn});
+        t.add({"autoplay off", "autoplay off", {}, {}, autoplayOff});
+        return t;
+    }();
+    return table;
+}
+
+std::unique_ptr<engine::Runtime> startRuntime(const Options& options, bool headless,
+                                              const std::filesystem::path& assetRoot) {
+    registerComponents();
+    // A player's terminal shows what concerns the player; the game's diagnostics with --verbose.
+    engine::log::setQuiet(!options.verbose);
+    auto rt = std::make_unique<engine::Runtime>(engine::Runtime::Options{options.seed, headless});
+    rt->setScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
+    rt->setAssetRoot(assetRoot);
+    return rt;
+}
+
+SavedStores::SavedStores(engine::Runtime& rt, const std::filesystem::path& dataDir,
+                         std::optional<Language> lang) {
+    auto& saves = rt.setService(std::make_shared<engine::KeyValueStore>(dataDir));
+    // The saved preferences are the store's one user; they let go of it before the runtime ends.
+    Preferences::attach(&saves);
+    // The game's own options live in a second file beside the preferences.
+    settings_ = std::make_unique<engine::KeyValueStore>(dataDir, "settings.json");
+    Settings::attach(settings_.get());
+    // Over what was loaded, and not saved: a later choice in the settings panel still is.
+    if (lang) Settings::Instance().languageForThisRun(*lang);
+}
+
+SavedStores::~SavedStores() {
+    Settings::attach(nullptr);
+    Preferences::attach(nullptr);
+}
+
+int checkAgainstGame(engine::Runtime& rt, const Options& options, std::string& error) {
+    if (!rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json")) return 1;
+    if (!options.scene.empty() && !rt.buildList().find(options.scene)) {
+        error = "--scene \"" + options.scene +
+                "\" is not a scene of the game; the scenes are: " + sceneNames(rt.buildList());
+        return 2;
+    }
+    if (!options.level) return 0;
+    const auto levels = levelCount(rt, error);
+    if (!levels) {
+        error = "cannot check --level: " + error;
+        return 1;
+    }
+    if (*levels > 0 && static_cast<std::size_t>(*options.level) > *levels) {
+        error = "--level " + std::to_string(*options.level) +
+                " is beyond the last level: the levels are 1 to " + std::to_string(*levels);
+        return 2;
+    }
+    return 0;
+}
+
+void applyToGameState(const Options& options) {
+    GameManager& game = GameManager::Instance();
+    game.Dificullity = options.difficulty;
+    game.pro = options.pro || Settings::Instance().pro();
+    if (options.level) game.CurrentLevel = *options.level;
+}
+
+AutoplaySwitch& installAutoplay(engine::Runtime& rt, const Options& options) {
+    auto& autoplay = rt.setService(std::make_shared<AutoplaySwitch>());
+    autoplay.on = options.autoplay;
+    autoplay.still = options.stillPlayer;
+    rt.addStage(&autoplay);
+    return autoplay;
+}
+
+std::unique_ptr<engine::InputStage> installInput(engine::Runtime& rt) {
+    auto& input = rt.setService(std::make_shared<engine::Input>());
+    auto stage = std::make_unique<engine::InputStage>(input);
+    rt.addStage(stage.get());
+    engine::installUi(rt);  // after the input stage: it reads this frame's pointer
+    return stage;
+}
+
+std::optional<engine::Script> loadScript(const std::string& file, std::string& error) {
+    std::string text;
+    if (!readInputFile(file, kMaxScriptBytes, text, error)) {
+        error = "--script: " + error;
+        return std::nullopt;
+    }
+    return engine::parseScript(text, file, error, gameScriptCommands());
+}
+
+engine::ScriptSource* addScriptSource(engine::InputStage& inputStage,
+                                      std::optional<engine::Script> script) {
+    if (!script) return nullptr;
+    return &inputStage.addSource(std::make_unique<engine::ScriptSource>(std::move(*script)));
+}
+
+std::string startFirstScene(engine::Runtime& rt, const Options& options) {
+    std::string first = options.scene;
+    if (first.empty() && (options.autoplay || options.matches)) first = "GamePlay";
+    const bool started = !first.empty() ? rt.loadScene(first) : rt.loadScene(0);
+    if (started && rt.scenesLoaded() > 0) return "";
+    return "could not start scene \"" + (first.empty() ? "(build position 0)" : first) + "\"";
+}
+
+}  // namespace app
