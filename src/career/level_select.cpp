@@ -4,6 +4,7 @@
 #include "state/preferences.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "platform/ui/localization.h"
 
 void LevelSelect::onStart() {
     if (FillBar) FillBar->value = 0.0f;
@@ -70,7 +71,8 @@ void loadingAnimation::AddDot() {
         num_dots = 0;
     else
         dots_.assign(static_cast<std::size_t>(num_dots), '.');
-    if (text_) text_->text = Loading_text + dots_;
+    // The dots follow the translated word: "Loading..." rather than a key no catalogue knows.
+    if (text_) text_->text = engine::tr(Loading_text) + dots_;
 }
 
 void loadingAnimation::reflect(engine::TypeBuilder<loadingAnimation>& t) {

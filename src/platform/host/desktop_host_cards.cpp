@@ -12,6 +12,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/localization.h"
 #include "platform/ui/text.h"
 
 namespace engine::host {
@@ -61,19 +62,19 @@ const char* modalName(K k) {
 const char* cardTitle(K k) {
     switch (k) {
         case K::OpeningScreen:
-            return "Opening-screen advertisement";
+            return trKey("Opening-screen advertisement");
         case K::Interstitial:
-            return "Interstitial advertisement";
+            return trKey("Interstitial advertisement");
         case K::Quit:
-            return "Advertisement before quitting";
+            return trKey("Advertisement before quitting");
         case K::Native:
-            return "Native advertisement";
+            return trKey("Native advertisement");
         case K::MoreGames:
-            return "More games";
+            return trKey("More games");
         case K::Privacy:
-            return "Privacy policy";
+            return trKey("Privacy policy");
         case K::Video:
-            return "Rewarded video";
+            return trKey("Rewarded video");
     }
     return "";
 }
@@ -81,13 +82,13 @@ const char* cardTitle(K k) {
 const char* cardBody(K k) {
     switch (k) {
         case K::Privacy:
-            return "The desktop build collects nothing and shows no real advertisements.";
+            return trKey("The desktop build collects nothing and shows no real advertisements.");
         case K::MoreGames:
-            return "The host's list of more games would open here.";
+            return trKey("The host's list of more games would open here.");
         case K::Video:
-            return "Watch to the end to earn the reward.";
+            return trKey("Watch to the end to earn the reward.");
         default:
-            return "The host's full-window advertisement would show here.";
+            return trKey("The host's full-window advertisement would show here.");
     }
 }
 
@@ -186,9 +187,9 @@ SceneObject& buildBanner(Runtime& rt, SceneObject& canvas, std::weak_ptr<Desktop
     control(b, std::move(host), DesktopHost::kBannerControl);
     SceneObject& tag = widget(rt, b, "Tag", pinned(Vec2{0.0f, 0.5f}, Vec2{12.0f, 0.0f}, {46, 28}));
     paint(tag, kAccent, 6.0f);
-    label(rt, tag, "Label", stretch(Vec2{0.0f}, Vec2{1.0f}), "AD", 20.0f, kInk);
+    label(rt, tag, "Label", stretch(Vec2{0.0f}, Vec2{1.0f}), trKey("AD"), 20.0f, kInk);
     label(rt, b, "Text", pinned(Vec2{0.0f, 0.5f}, Vec2{70.0f, 0.0f}, {500, 40}),
-          "Banner advertisement (desktop stand-in)", 20.0f, kWhite, TextAlign::Left);
+          trKey("Banner advertisement (desktop stand-in)"), 20.0f, kWhite, TextAlign::Left);
     closeButton(rt, b, pinned(Vec2{1.0f, 0.5f}, Vec2{-7.0f, 0.0f}, {38, 38}), "\xC3\x97", 28.0f);
     b.setActive(false);
     return b;
@@ -204,16 +205,16 @@ SceneObject& buildNative(Runtime& rt, SceneObject& canvas, std::weak_ptr<Desktop
     auto keep = [&](Text& t) { texts.emplace_back(t.object().ref(), t.fontSize); };
     SceneObject& tag = widget(rt, n, "Tag", stretch({0.04f, 0.80f}, {0.17f, 0.93f}));
     paint(tag, kAccent, 6.0f);
-    keep(label(rt, tag, "Label", stretch(Vec2{0.0f}, Vec2{1.0f}), "AD", 20.0f, kInk));
+    keep(label(rt, tag, "Label", stretch(Vec2{0.0f}, Vec2{1.0f}), trKey("AD"), 20.0f, kInk));
     keep(label(rt, n, "Title", stretch({0.21f, 0.78f}, {0.96f, 0.95f}), cardTitle(K::Native), 28.0f,
                kWhite, TextAlign::Left));
     keep(label(rt, n, "Subtitle", stretch({0.04f, 0.64f}, {0.96f, 0.76f}),
-               "Desktop stand-in of the host's native ad", 18.0f, kMuted, TextAlign::Left));
+               trKey("Desktop stand-in of the host's native ad"), 18.0f, kMuted, TextAlign::Left));
     SceneObject& cover = widget(rt, n, "Cover", stretch({0.04f, 0.27f}, {0.96f, 0.61f}));
     paint(cover, kCover, 10.0f);
     keep(label(rt, cover, "Label", stretch(Vec2{0.0f}, Vec2{1.0f}),
-               "Sponsored content would appear here.", 20.0f, kMuted));
-    keep(closeButton(rt, n, stretch({0.62f, 0.05f}, {0.96f, 0.21f}), "Close", 22.0f));
+               trKey("Sponsored content would appear here."), 20.0f, kMuted));
+    keep(closeButton(rt, n, stretch({0.62f, 0.05f}, {0.96f, 0.21f}), trKey("Close"), 22.0f));
     n.setActive(false);
     return n;
 }
@@ -224,7 +225,7 @@ SceneObject& buildModal(Runtime& rt, SceneObject& canvas, K kind, std::weak_ptr<
     paint(m, kModalBack, 0.0f);  // opaque, and it takes every click
     control(m, std::move(host), static_cast<int>(kind));
     label(rt, m, "Tag", fromCentre({0, 250}, {1100, 36}),
-          "ADVERTISEMENT  (desktop stand-in of the host)", 26.0f, kAccent);
+          trKey("ADVERTISEMENT  (desktop stand-in of the host)"), 26.0f, kAccent);
     label(rt, m, "Title", fromCentre({0, 180}, {1100, 80}), cardTitle(kind), 56.0f, kWhite);
     label(rt, m, "Body", fromCentre({0, 110}, {1100, 40}), cardBody(kind), 28.0f, kMuted);
     const bool video = kind == K::Video;
@@ -239,7 +240,7 @@ SceneObject& buildModal(Runtime& rt, SceneObject& canvas, K kind, std::weak_ptr<
     if (DesktopHost::countsDown(kind))
         label(rt, m, "Countdown", fromCentre({0, -150}, {800, 44}), "", 30.0f, kMuted);
     closeButton(rt, m, fromCentre({0, -150}, {video ? 340.0f : 260.0f, 72.0f}),
-                video ? "Close (no reward)" : "Close", 32.0f);
+                video ? trKey("Close (no reward)") : trKey("Close"), 32.0f);
     return m;
 }
 
@@ -276,7 +277,7 @@ UiBox textExtent(const UiElement& e) {
     if (t.wrap) return e.box;
     float widest = 0.0f, line = 0.0f;
     int lines = 1;
-    for (unsigned char c : t.text) {
+    for (unsigned char c : t.shown()) {
         if (c == '\n') {
             widest = std::max(widest, line);
             line = 0.0f;
@@ -397,18 +398,19 @@ void DesktopHost::syncModals(Runtime& rt, double now) {
         if (SceneObject* countdown = childOf(o, "Countdown")) {
             setShown(countdown, !canClose);
             const double wait = options_.closeDelaySeconds - (now - c.shownAt);
-            char text[64];
-            std::snprintf(text, sizeof text, "You can close this in %d s",
+            char seconds[16];
+            std::snprintf(seconds, sizeof seconds, "%d",
                           static_cast<int>(std::ceil(std::max(wait, 0.0))));
-            countdown->getComponent<Text>()->text = text;
+            countdown->getComponent<Text>()->text =
+                trFormat("You can close this in {0} s", {seconds});
         }
         if (SceneObject* fill = childOf(o, "Progress/Fill"))
             fill->getComponent<Image>()->fillAmount = c.progress;
         if (SceneObject* left = childOf(o, "TimeLeft")) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%.1f s left",
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.1f",
                           static_cast<double>(options_.videoSeconds * (1.0f - c.progress)));
-            left->getComponent<Text>()->text = text;
+            left->getComponent<Text>()->text = trFormat("{0} s left", {seconds});
         }
     }
 }
@@ -492,7 +494,7 @@ void DesktopHost::placeNative(Runtime& rt) {
         const UiElement& e = els[static_cast<std::size_t>(i)];
         if (i == owner || ours(e) || coversScreen(e.box, screen)) continue;
         if (takesPointer(e)) obstacles_.push_back(e.box);
-        if (e.text && !e.text->text.empty()) obstacles_.push_back(textExtent(e));
+        if (e.text && !e.text->shown().empty()) obstacles_.push_back(textExtent(e));
     }
     if (bannerBox_) obstacles_.push_back(*bannerBox_);
     if (!placed_ || !sameBoxes(obstacles_, placedFor_) || area.min != placedArea_.min ||

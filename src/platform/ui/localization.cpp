@@ -1,16 +1,33 @@
 #include "platform/ui/localization.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_map>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page's language, as the browser tells it.
+EM_JS(int, ttBrowserSpeaksChinese, (), {
+    const l = (typeof navigator !== "undefined" && navigator.language) || "";
+    return /^zh/i.test(l) ? 1 : 0;
+});
+#endif
+
 namespace engine {
 namespace {
 
+// Looked up by string_view, so that asking for a text allocates nothing.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct Catalogue {
     std::string code = "zh";
-    std::unordered_map<std::string, std::string> texts;
+    std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> texts;
     unsigned generation = 0;
 };
 
@@ -24,7 +41,7 @@ Catalogue& current() {
 const std::string& tr(std::string_view key) {
     static thread_local std::string passThrough;
     const Catalogue& c = current();
-    if (auto it = c.texts.find(std::string(key)); it != c.texts.end()) return it->second;
+    if (auto it = c.texts.find(key); it != c.texts.end()) return it->second;
     passThrough.assign(key);
     return passThrough;
 }
@@ -71,5 +88,23 @@ bool useLanguage(const std::filesystem::path& folder, std::string_view code, std
 
 const std::string& currentLanguage() { return current().code; }
 unsigned languageGeneration() { return current().generation; }
+
+std::string languageOfLocale(std::string_view locale) {
+    return locale.size() >= 2 && (locale[0] == 'z' || locale[0] == 'Z') &&
+                   (locale[1] == 'h' || locale[1] == 'H')
+               ? "zh"
+               : "en";
+}
+
+std::string systemLanguage() {
+#ifdef __EMSCRIPTEN__
+    return ttBrowserSpeaksChinese() ? "zh" : "en";
+#else
+    // The first of these that is set decides, as for the C library's messages.
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(var); v && *v) return languageOfLocale(v);
+    return "en";
+#endif
+}
 
 }  // namespace engine

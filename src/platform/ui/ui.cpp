@@ -2,12 +2,24 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/disabled_mark.h"
 #include "platform/ui/image.h"
+#include "platform/ui/localization.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/start_events.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 
 namespace engine {
+
+const std::string& Text::shown() const {
+    const unsigned generation = languageGeneration();
+    if (generation != shownGeneration_ || text != shownOf_) {
+        shownGeneration_ = generation;
+        shownOf_ = text;
+        shown_ = tr(text);
+        ++shownVersion_;
+    }
+    return shown_;
+}
 
 void Button::click() { runBindings(onClick, {}, object().path()); }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/localization.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -48,12 +50,13 @@ ImVec2 UiRenderer::toImGui(Vec2 p) const {
 }
 
 void UiRenderer::requireSceneTexts(Runtime& runtime) {
-    // A new scene asks for all its texts, hidden panels too, so that opening one does not stall
-    // a frame on a rebuild.
-    if (runtime.scenesLoaded() == scenesSeen_) return;
+    // A new scene (or language) asks for all its shown texts, hidden panels too, so that opening
+    // one does not stall a frame on a rebuild.
+    if (runtime.scenesLoaded() == scenesSeen_ && languageGeneration() == languageSeen_) return;
     scenesSeen_ = runtime.scenesLoaded();
+    languageSeen_ = languageGeneration();
     for (const auto& o : runtime.objects())
-        if (auto* t = o->getComponent<Text>()) fonts_.require(t->text);
+        if (auto* t = o->getComponent<Text>()) fonts_.require(t->shown());
 }
 
 void UiRenderer::drawImGui(Runtime& runtime, Vec2 windowSize) {
@@ -65,7 +68,7 @@ void UiRenderer::drawImGui(Runtime& runtime, Vec2 windowSize) {
     layout_.build(runtime, windowSize);
     requireSceneTexts(runtime);
     for (const UiElement& e : layout_.elements())
-        if (e.text) fonts_.require(e.text->text);  // texts that code set since
+        if (e.text) fonts_.require(e.text->shown());  // texts that code set since
     fonts_.update();
     if (const TextureRef& atlas = fonts_.texture(); atlas && options_.textureId)
         fonts_.setTextureId(options_.textureId(atlas));
@@ -143,53 +146,94 @@ void UiRenderer::drawElement(ImDrawList& list, const UiElement& e, const UiSyste
     if (e.text) drawText(list, e);
 }
 
-void UiRenderer::drawText(ImDrawList& list, const UiElement& e) {
-    const Text& t = *e.text;
-    if (t.text.empty()) return;
-    const float size = t.fontSize * e.scale * toDisplay_.y;
-    ImFont* font = fonts_.font(size);
-    if (!font || size <= 0.0f) return;
-    const ImVec2 topLeft = toImGui(Vec2{e.box.min.x, e.box.max.y});
-    const ImVec2 bottomRight = toImGui(Vec2{e.box.max.x, e.box.min.y});
-    const float width = bottomRight.x - topLeft.x;
-    const float wrapWidth = t.wrap ? std::max(width, 1.0f) : 0.0f;
-    const char* const begin = t.text.data();
-    const char* const end = begin + t.text.size();
+namespace {
 
-    // Lines end at a line break or, when wrapping, where the next word no longer fits.
-    auto nextLine = [&](const char* from, const char*& lineEnd) {
-        const char* nl = std::find(from, end, '\n');
-        lineEnd = nl;
+// Calls fn(from, to) for each line of `text` drawn at `size`: a line ends at a line break or,
+// when wrapping (`wrapWidth` > 0), where the next word no longer fits.
+template <class Fn>
+void forEachLine(const ImFont& font, float size, std::string_view text, float wrapWidth, Fn&& fn) {
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data();;) {
+        const char* nl = std::find(p, end, '\n');
+        const char* lineEnd = nl;
         if (wrapWidth > 0.0f) {
-            const char* wrapAt =
-                font->CalcWordWrapPositionA(size / font->FontSize, from, nl, wrapWidth);
-            if (wrapAt == from && from < nl) ++wrapAt;  // always take one character
-            lineEnd = wrapAt;
+            lineEnd = font.CalcWordWrapPositionA(size / font.FontSize, p, nl, wrapWidth);
+            if (lineEnd == p && p < nl) ++lineEnd;  // always take one character
         }
+        fn(p, lineEnd);
         const char* next = lineEnd;
         if (next < end && *next == '\n')
             ++next;
         else
             while (next < end && *next == ' ') ++next;  // a wrapped line's next starts at its word
-        return next;
-    };
+        if (next >= end) break;
+        p = next;
+    }
+}
 
-    auto forEachLine = [&](auto&& fn) {
-        for (const char* p = begin;;) {
-            const char* lineEnd = nullptr;
-            const char* next = nextLine(p, lineEnd);
-            fn(p, lineEnd);
-            if (next >= end) break;
-            p = next;
-        }
+}  // namespace
+
+float UiRenderer::fittedSize(const ImFont& font, std::string_view text, float size, bool wrap,
+                             float width, float height, bool* overflows) {
+    if (overflows) *overflows = false;
+    if (text.empty() || size <= 0.0f || width <= 0.0f) return size;
+    const float least = size * kLeastFit;
+    if (!wrap) {
+        // The widest line sets the size: widths grow with the size.
+        float widest = 0.0f;
+        forEachLine(font, size, text, 0.0f, [&](const char* from, const char* to) {
+            widest = std::max(widest, font.CalcTextSizeA(size, FLT_MAX, 0.0f, from, to).x);
+        });
+        if (overflows) *overflows = widest * kLeastFit > width + 0.5f;
+        return widest > width ? std::max(least, size * width / widest) : size;
+    }
+    // Wrapped: smaller steps until the lines fit the rect's height (a smaller size may also
+    // take fewer lines).
+    auto fits = [&](float s) {
+        int lines = 0;
+        forEachLine(font, s, text, width, [&](const char*, const char*) { ++lines; });
+        return static_cast<float>(lines) * s <= height + 0.5f;
     };
+    for (float s = size; s > least; s -= size * 0.05f)
+        if (fits(s)) return s;
+    if (overflows) *overflows = !fits(least);
+    return least;
+}
+
+void UiRenderer::drawText(ImDrawList& list, const UiElement& e) {
+    const Text& t = *e.text;
+    const std::string& shown = t.shown();
+    if (shown.empty()) return;
+    const float designed = t.fontSize * e.scale * toDisplay_.y;
+    const ImFont* measure = fonts_.font(designed);
+    if (!measure || designed <= 0.0f) return;
+    const ImVec2 topLeft = toImGui(Vec2{e.box.min.x, e.box.max.y});
+    const ImVec2 bottomRight = toImGui(Vec2{e.box.max.x, e.box.min.y});
+    const float width = bottomRight.x - topLeft.x;
+    const float height = bottomRight.y - topLeft.y;
+
+    // A translation may be longer than the text the rect was made for: it is drawn smaller.
+    Text::Fit& fit = t.fit;
+    if (fit.shownVersion != t.shownVersion() || fit.size != designed || fit.width != width ||
+        fit.height != height) {
+        bool overflows = false;
+        fit = {t.shownVersion(), designed, width, height,
+               fittedSize(*measure, shown, designed, t.wrap, width, height, &overflows)};
+        // Past the least size the wording or the rect has to change: say which text it is.
+        if (overflows)
+            log::warning("ui: \"" + shown + "\" (" + e.object->path() +
+                         ") is too long for its rect even at the least size");
+    }
+    const float size = fit.fitted;
+    ImFont* font = fonts_.font(size);
+    const float wrapWidth = t.wrap ? std::max(width, 1.0f) : 0.0f;
+
     int lines = 0;
-    forEachLine([&](const char*, const char*) { ++lines; });
-
+    forEachLine(*font, size, shown, wrapWidth, [&](const char*, const char*) { ++lines; });
     float y = (topLeft.y + bottomRight.y) * 0.5f - static_cast<float>(lines) * size * 0.5f;
     const ImU32 col = toU32(t.color);
     list.PushTextureID(font->ContainerAtlas->TexID);
-    forEachLine([&](const char* from, const char* to) {
+    forEachLine(*font, size, shown, wrapWidth, [&](const char* from, const char* to) {
         const float w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, from, to).x;
         float x = topLeft.x;
         if (t.alignment == TextAlign::Center)

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "platform/render/imgui_layer.h"
 #include "platform/ui/ui_fonts.h"
@@ -35,6 +36,15 @@ class UiRenderer : public ImGuiLayer {
     // The UI's fonts (Chinese included), for other layers that draw texts of the game.
     UiFonts& fonts() { return fonts_; }
 
+    // A text is drawn no smaller than this share of its size to make it fit.
+    static constexpr float kLeastFit = 0.6f;
+    // The size (display pixels) to draw `text` at in a rect of width x height: `size` when it
+    // fits; else, for a text on one line per line break, the size at which its widest line fills
+    // the width, and for a wrapped text the largest size at which its lines fit the height; never
+    // less than kLeastFit of `size` (`overflows`, when given, tells whether it fits even so).
+    static float fittedSize(const ImFont& font, std::string_view text, float size, bool wrap,
+                            float width, float height, bool* overflows = nullptr);
+
   private:
     void requireSceneTexts(Runtime& runtime);
     void drawElement(ImDrawList& list, const UiElement& e, const UiSystem* system);
@@ -45,6 +55,7 @@ class UiRenderer : public ImGuiLayer {
     UiFonts fonts_;
     UiLayout layout_;
     int scenesSeen_ = -1;
+    unsigned languageSeen_ = ~0u;
     Vec2 windowSize_{1.0f};
     Vec2 toDisplay_{1.0f};  // ImGui display units per window pixel
 };

@@ -1,8 +1,12 @@
 #include "platform/ui/ui_system.h"
 
+#include <cstdlib>
+
+#include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/localization.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
@@ -129,7 +133,8 @@ bool UiSystem::interactable(SceneObject& object) {
 }
 
 std::optional<std::string> UiSystem::text(SceneObject& object) {
-    if (auto* t = object.getComponent<Text>()) return t->text;
+    // What the player reads: a script of an English run expects the English text.
+    if (auto* t = object.getComponent<Text>()) return t->shown();
     return std::nullopt;
 }
 
@@ -138,6 +143,12 @@ Vec2 UiSystem::referenceToScreen(Vec2 reference, Vec2 screenSize) {
 }
 
 UiSystem& installUi(Runtime& runtime) {
+    // A developer's way to look at a language without choosing it in the game: TT_LANG=en.
+    if (const char* code = std::getenv("TT_LANG"); code && *code) {
+        std::string error;
+        if (!useLanguage(runtime.assetRoot() / "lang", code, &error))
+            log::warning("TT_LANG: " + error);
+    }
     auto system = std::make_shared<UiSystem>();
     runtime.setService<UiSystem>(system);
     runtime.setService<ScriptUi>(system);
