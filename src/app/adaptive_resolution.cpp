@@ -5,6 +5,7 @@
 namespace app {
 
 void AdaptiveResolution::frameDone(double workMs, double budgetMs) {
+    if (mode_ != Mode::Automatic) return;
     if (settle_ > 0) {
         --settle_;
         return;
@@ -21,11 +22,23 @@ void AdaptiveResolution::frameDone(double workMs, double budgetMs) {
         next = std::min(kSteps - 1, step_ + (p80 > budgetMs * 1.5 ? 2 : 1));  // far over: faster
     else if (p80 < budgetMs * 0.5)
         next = std::max(0, step_ - 1);
-    if (next != step_) {
-        step_ = next;
-        if (apply_) apply_(pictureAt(step_));
-        settle_ = 10;
-    }
+    goTo(next);
+}
+
+void AdaptiveResolution::goTo(int step) {
+    if (step == step_) return;
+    step_ = step;
+    if (apply_) apply_(pictureAt(step_));
+    settle_ = 10;
+}
+
+void AdaptiveResolution::setMode(Mode mode) {
+    mode_ = mode;
+    // Automatic judges afresh: samples taken under another picture say nothing of this one.
+    count_ = 0;
+    settle_ = 10;
+    if (mode == Mode::Low) goTo(kSteps - 1);
+    if (mode == Mode::High) goTo(0);
 }
 
 AdaptiveResolution::Picture AdaptiveResolution::pictureAt(int step) {

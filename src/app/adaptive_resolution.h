@@ -18,6 +18,9 @@ class AdaptiveResolution {
         engine::GlRenderer::ShadowQuality shadows = engine::GlRenderer::ShadowQuality::Soft;
         bool operator==(const Picture&) const = default;
     };
+    // Automatic follows the frame times; Low and High hold the cheapest and the best picture.
+    enum class Mode { Automatic, Low, High };
+
     // The steps from the best picture (0) to the cheapest (kSteps - 1): render scale 1 down to 0.5
     // by eighths, then hard shadows, then none.
     static constexpr int kSteps = 7;
@@ -31,8 +34,13 @@ class AdaptiveResolution {
     // After every frame: that frame's work in milliseconds and the budget of one frame. Judged
     // every 20 frames by their 80th percentile: over 85 % of the budget is a step down (two when
     // over 150 %, so a slow machine finds its picture within two seconds), under half a step up.
+    // Nothing in the fixed modes.
     void frameDone(double workMs, double budgetMs);
     int step() const { return step_; }
+
+    // A fixed mode puts its picture in place now; Automatic goes on from the picture shown.
+    void setMode(Mode mode);
+    Mode mode() const { return mode_; }
 
   private:
     static constexpr int kWindow = 20;
@@ -41,6 +49,8 @@ class AdaptiveResolution {
     int count_ = 0;
     int settle_ = 30;  // frames to wait before judging (start-up, then after each change)
     int step_ = 0;
+    Mode mode_ = Mode::Automatic;
+    void goTo(int step);
 };
 
 }  // namespace app

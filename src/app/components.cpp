@@ -4,6 +4,7 @@
 #include "career/level_manager.h"
 #include "legacy/register.h"
 #include "match/register.h"
+#include "menu/settings_panel.h"
 #include "menu/store_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
@@ -26,6 +27,7 @@ void registerComponents() {
     registerMatchComponents();
     registerCareerComponents();
     registerMenuComponents();
+    registerSettingsPanel();
     registerAdsComponents();
     registerLegacyComponents();
     registerUtilComponents();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/ad_empty.h"
+#include "menu/settings_panel.h"
 #include "state/game_manager.h"
 #include "state/preferences.h"
 #include "state/settings.h"
@@ -193,6 +194,7 @@ bool MainMenu::closeTopDialog() {
         NoExit();
         return true;
     }
+    if (SettingsPanel::closeOpen(runtime())) return true;
     if (AdEmpty* router = AdEmpty::Instance.get()) {
         if (engine::SceneObject* d = router->RewardDialog(); d && d->activeSelf()) {
             router->Btn_No();

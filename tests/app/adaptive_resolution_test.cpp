@@ -51,4 +51,24 @@ TEST(AdaptiveResolution, AFewSlowFramesOrAComfortableLoadChangeNothing) {
     EXPECT_EQ(changes, 0);
 }
 
+TEST(AdaptiveResolution, FixedModesHoldTheirPictureWhateverTheFrameTimes) {
+    std::vector<AdaptiveResolution::Picture> applied;
+    AdaptiveResolution adaptive(
+        [&](const AdaptiveResolution::Picture& p) { applied.push_back(p); });
+    adaptive.setMode(AdaptiveResolution::Mode::Low);
+    ASSERT_EQ(applied.size(), 1u) << "applied at once, not at the next judgement";
+    EXPECT_EQ(applied[0], AdaptiveResolution::pictureAt(AdaptiveResolution::kSteps - 1));
+    for (int i = 0; i < 1000; ++i) adaptive.frameDone(2.0, kBudget);
+    EXPECT_EQ(applied.size(), 1u) << "fast frames do not lift a fixed low picture";
+
+    adaptive.setMode(AdaptiveResolution::Mode::High);
+    EXPECT_EQ(applied.back(), AdaptiveResolution::pictureAt(0));
+    for (int i = 0; i < 1000; ++i) adaptive.frameDone(40.0, kBudget);
+    EXPECT_EQ(adaptive.step(), 0) << "slow frames do not lower a fixed high picture";
+
+    adaptive.setMode(AdaptiveResolution::Mode::Automatic);
+    for (int i = 0; i < 200; ++i) adaptive.frameDone(40.0, kBudget);
+    EXPECT_GT(adaptive.step(), 0) << "automatic follows the frame times again";
+}
+
 }  // namespace

@@ -55,6 +55,7 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
     t.field("volume", &AudioSource::volume);
     t.field("loop", &AudioSource::loop);
     t.field("playOnEnable", &AudioSource::playOnEnable);
+    t.field("music", &AudioSource::music);
     t.op("Play", &AudioSource::play);
     t.op("Stop", &AudioSource::stop);
 }

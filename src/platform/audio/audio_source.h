@@ -20,6 +20,8 @@ class AudioSource : public Component {
     bool loop = false;
     // Plays the clip each time the source becomes active and enabled.
     bool playOnEnable = false;
+    // Background music: follows the player's music switch and volume rather than the effects'.
+    bool music = false;
 
     // Plays when playOnEnable is set.
     void onEnable() override;
@@ -38,7 +40,7 @@ class AudioSource : public Component {
     // Seconds into the clip started by play(); 0 when it is not playing.
     float time() const;
 
-    // Scene fields clip, volume, loop, playOnEnable; operations Play and Stop.
+    // Scene fields clip, volume, loop, playOnEnable, music; operations Play and Stop.
     static void reflect(TypeBuilder<AudioSource>& t);
 
   private:

@@ -81,8 +81,45 @@ AudioClipRef AudioSystem::loadClip(std::string_view name, std::string& error) co
 
 void AudioSystem::setPaused(bool paused) {
     if (paused == paused_) return;
+    const bool before = paused_ || suspended_;
     paused_ = paused;
-    backend_->setPaused(paused);
+    if (before != (paused_ || suspended_)) backend_->setPaused(paused_ || suspended_);
+}
+
+void AudioSystem::setSuspended(bool suspended) {
+    if (suspended == suspended_) return;
+    const bool before = paused_ || suspended_;
+    suspended_ = suspended;
+    if (before != (paused_ || suspended_)) backend_->setPaused(paused_ || suspended_);
+}
+
+void AudioSystem::setChannelVolume(AudioChannel channel, float volume) {
+    channels_[index(channel)].volume =
+        std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+    pushVolumes();
+}
+
+void AudioSystem::setChannelMuted(AudioChannel channel, bool muted) {
+    channels_[index(channel)].muted = muted;
+    pushVolumes();
+}
+
+float AudioSystem::channelGain(AudioChannel channel) const {
+    const Channel& c = channels_[index(channel)];
+    return c.muted ? 0.0f : c.volume;
+}
+
+void AudioSystem::pushVolumes() {
+    for (Voice& v : voices_) {
+        if (sourceGone(v)) continue;  // the next update drops it
+        float volume = 1.0f;
+        bool loop = false;
+        effective(v, volume, loop);
+        if (volume == v.volume && loop == v.loop) continue;
+        v.volume = volume;
+        v.loop = loop;
+        backend_->change(v.id, volume, loop);
+    }
 }
 
 bool AudioSystem::sourceGone(const Voice& v) const {
@@ -90,19 +127,24 @@ bool AudioSystem::sourceGone(const Voice& v) const {
     return v.owner.expired() || v.source->isDestroyed();
 }
 
+AudioChannel AudioSystem::channelOf(const Voice& v) const {
+    return v.source && v.source->music ? AudioChannel::Music : AudioChannel::Effects;
+}
+
 void AudioSystem::effective(const Voice& v, float& volume, bool& loop) const {
+    const float gain = channelGain(channelOf(v));
     if (!v.source) {
-        volume = v.volumeScale;
+        volume = v.volumeScale * gain;
         loop = false;
         return;
     }
-    volume = std::clamp(v.source->volume, 0.0f, 1.0f) * v.volumeScale;
+    volume = std::clamp(v.source->volume, 0.0f, 1.0f) * v.volumeScale * gain;
     loop = !v.oneShot && v.source->loop;
 }
 
 void AudioSystem::update(float realSeconds) {
     backend_->update();
-    const double dt = paused_ ? 0.0 : std::max(0.0f, realSeconds);
+    const double dt = paused_ || suspended_ ? 0.0 : std::max(0.0f, realSeconds);
     std::erase_if(voices_, [&](Voice& v) {
         if (sourceGone(v)) {
             backend_->stop(v.id);
@@ -247,7 +289,7 @@ std::vector<VoiceState> AudioSystem::voices() const {
     std::vector<VoiceState> out;
     out.reserve(voices_.size());
     for (const Voice& v : voices_)
-        out.push_back({v.id, v.source, v.clip, v.time, v.volume, v.loop, v.oneShot});
+        out.push_back({v.id, v.source, v.clip, v.time, v.volume, v.loop, v.oneShot, channelOf(v)});
     return out;
 }
 

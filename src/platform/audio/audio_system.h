@@ -3,6 +3,7 @@
 // heard, so headless runs and tests see exactly what a window run would play.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -27,15 +28,20 @@ struct PlayedSound {
     std::int64_t frame = 0;
 };
 
+// What a sound is, for the player's volume and mute switches: the background music or an effect
+// (everything else: hits, clicks, jingles).
+enum class AudioChannel { Effects = 0, Music = 1 };
+
 // A voice as it stands now (diagnostics and tests).
 struct VoiceState {
     VoiceId id = 0;
     const AudioSource* source = nullptr;  // null for a sound played by name
     AudioClipRef clip;
-    double time = 0.0;  // seconds into the clip
-    float volume = 1.0f;
+    double time = 0.0;    // seconds into the clip
+    float volume = 1.0f;  // as heard: the source's volume times its channel's
     bool loop = false;
     bool oneShot = false;
+    AudioChannel channel = AudioChannel::Effects;
 };
 
 // Voices advance by each frame's real (unscaled) time, because sound runs in real time whatever
@@ -65,11 +71,25 @@ class AudioSystem : public std::enable_shared_from_this<AudioSystem> {
     // it was.
     void setPaused(bool paused);
     bool paused() const { return paused_; }
+    // Held apart from the game's pause: the player left (the window or page lost the focus).
+    // Voices stand still while either holds, so resuming one leaves the other in force.
+    void setSuspended(bool suspended);
+    bool suspended() const { return suspended_; }
+
+    // The player's volume (0 to 1) and mute of a channel, on top of each source's volume. Applied
+    // to the playing voices at once, not at the next frame, so a mute is heard at once.
+    void setChannelVolume(AudioChannel channel, float volume);
+    float channelVolume(AudioChannel channel) const { return channels_[index(channel)].volume; }
+    void setChannelMuted(AudioChannel channel, bool muted);
+    bool channelMuted(AudioChannel channel) const { return channels_[index(channel)].muted; }
+    // The factor that channel's voices get now (0 while muted).
+    float channelGain(AudioChannel channel) const;
     // Advances every voice by `realSeconds` unless paused; a non-looping voice ends at the end of
     // its clip. The joined runtime calls it at the start of each frame.
     void update(float realSeconds);
 
-    // Plays the clip named `sound.clip` once, tied to no source (interface clicks); `sound.object`
+    // Plays the clip named `sound.clip` once on the effects channel, tied to no source (interface
+    // clicks); `sound.object`
     // labels it in played() and for stop(object). An unknown clip is logged and nothing plays.
     void play(PlayedSound sound);
     // Stops every voice of the object at path `object` (its sources' and those played by name).
@@ -106,6 +126,13 @@ class AudioSystem : public std::enable_shared_from_this<AudioSystem> {
         bool loop = false;
         bool oneShot = false;
     };
+    struct Channel {
+        float volume = 1.0f;
+        bool muted = false;
+    };
+    static std::size_t index(AudioChannel c) { return static_cast<std::size_t>(c); }
+    // Tells the backend the volumes that changed since it was last told.
+    void pushVolumes();
     // Paths and clip names, kept once each: recording a play then allocates nothing after the
     // first time a name is seen, so a rally's hit sounds do not touch the heap.
     struct Record {
@@ -125,6 +152,7 @@ class AudioSystem : public std::enable_shared_from_this<AudioSystem> {
     VoiceId startVoice(Voice voice, const std::string* object, std::int64_t frame);
     bool owns(const Voice& v, const AudioSource& source) const;
     bool sourceGone(const Voice& v) const;
+    AudioChannel channelOf(const Voice& v) const;
     void effective(const Voice& v, float& volume, bool& loop) const;
     const std::string* intern(std::string_view text);
     void record(const std::string* object, const std::string* clip, float volume, bool oneShot,
@@ -135,6 +163,8 @@ class AudioSystem : public std::enable_shared_from_this<AudioSystem> {
     std::vector<Voice> voices_;
     VoiceId nextId_ = 1;
     bool paused_ = false;
+    bool suspended_ = false;
+    std::array<Channel, 2> channels_{};
 
     std::set<std::string, std::less<>> names_;
     std::string pathBuffer_;

@@ -429,6 +429,10 @@ void Window::addImGuiLayer(ImGuiLayer* layer) {
 
 void Window::removeImGuiLayer(ImGuiLayer* layer) { std::erase(layers_, layer); }
 
+void Window::setTitle(const std::string& title) {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void Window::setFullscreen(bool on) {
     if (!window_ || on == fullscreen_) return;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)

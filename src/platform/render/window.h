@@ -92,6 +92,8 @@ class Window {
     void addImGuiLayer(ImGuiLayer* layer);
     void removeImGuiLayer(ImGuiLayer* layer);
 
+    // The title bar's text (the game's name, in the player's language).
+    void setTitle(const std::string& title);
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
     void toggleFullscreen() { setFullscreen(!fullscreen_); }

@@ -47,7 +47,7 @@ class Sources : public ::testing::Test {
     }
     std::vector<VoiceState> voicesOf(const AudioSource& s) const {
         std::vector<VoiceState> out;
-        for (auto& v : audio.voices())
+        for (auto& v : rt.findService<AudioSystem>()->voices())
             if (v.source == &s) out.push_back(v);
         return out;
     }
@@ -283,6 +283,69 @@ TEST_F(Sources, TheBackendIsToldWhatToStartChangeAndStop) {
         "stop 1",
     };
     EXPECT_EQ(lines, expected);
+}
+
+// The player's switches: music and effects each have a volume and a mute over the sources'
+// own volumes; a change reaches the playing voices and the backend at once, before any frame.
+TEST_F(Sources, ChannelVolumesAndMutesReachTheVoicesAtOnce) {
+    std::vector<std::string> lines;
+    AudioSystem& a = AudioSystem::install(rt, std::make_unique<RecordingBackend>(&lines));
+    auto& music = make("Music", half);
+    music.music = true;
+    music.loop = true;
+    music.volume = 0.5f;
+    auto& fx = make("Fx", half);
+    music.play();
+    fx.play();
+    a.setChannelVolume(AudioChannel::Music, 0.5f);
+    ASSERT_EQ(voicesOf(music).size(), 1u);
+    EXPECT_FLOAT_EQ(voicesOf(music)[0].volume, 0.25f);
+    EXPECT_EQ(voicesOf(music)[0].channel, AudioChannel::Music);
+    EXPECT_FLOAT_EQ(voicesOf(fx)[0].volume, 1.0f) << "effects keep their own volume";
+
+    a.setChannelMuted(AudioChannel::Effects, true);
+    EXPECT_FLOAT_EQ(voicesOf(fx)[0].volume, 0.0f);
+    fx.playOneShot(fifth);  // started while muted: silent from its first sample
+    a.setChannelVolume(AudioChannel::Effects, 0.4f);  // heard once unmuted
+    a.setChannelMuted(AudioChannel::Effects, false);
+    const std::vector<std::string> expected = {
+        "start 1 half.wav 0.50 loop", "start 2 half.wav 1.00 once",  "change 1 0.25 loop",
+        "change 2 0.00 once",         "start 3 fifth.wav 0.00 once", "change 2 0.40 once",
+        "change 3 0.40 once",
+    };
+    EXPECT_EQ(lines, expected);
+
+    a.setChannelVolume(AudioChannel::Music, 7.0f);
+    EXPECT_FLOAT_EQ(a.channelVolume(AudioChannel::Music), 1.0f) << "clamped";
+    a.stopAll();  // before `lines` goes
+}
+
+// Losing the focus holds the sound apart from the game's pause: either one keeps it still, and
+// ending one leaves the other in force.
+TEST_F(Sources, ASuspendAndThePauseHoldTheSoundTogether) {
+    std::vector<std::string> lines;
+    AudioSystem& a = AudioSystem::install(rt, std::make_unique<RecordingBackend>(&lines));
+    auto& s = make("Music", half);
+    s.play();
+    run(6);
+    a.setSuspended(true);
+    run(30);
+    EXPECT_NEAR(s.time(), 0.1f, 1e-3f);
+    a.setPaused(true);      // the match pauses meanwhile (the player left it)
+    a.setSuspended(false);  // back in the window: the match is still paused
+    run(30);
+    EXPECT_NEAR(s.time(), 0.1f, 1e-3f);
+    a.setSuspended(true);
+    a.setPaused(false);  // resumed in the match but the window is away
+    run(30);
+    EXPECT_NEAR(s.time(), 0.1f, 1e-3f);
+    a.setSuspended(false);
+    run(6);
+    EXPECT_NEAR(s.time(), 0.2f, 1e-3f);
+    const std::vector<std::string> expected = {"start 1 half.wav 1.00 once", "pause on",
+                                               "pause off"};
+    EXPECT_EQ(lines, expected) << "the backend hears only the combined state";
+    a.stopAll();  // before `lines` goes
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "app/settings_binding.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/audio/audio_system.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/input/input.h"
+#include "platform/render/diagnostics_overlay.h"
+#include "platform/ui/localization.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/render/window.h"
+#endif
+
+namespace app {
+
+// Runs at the start of each frame, after the input's snapshot.
+class SettingsBinding::Stage final : public engine::FrameStage {
+  public:
+    explicit Stage(SettingsBinding& binding) : binding_(binding) {}
+    void beginFrame(engine::Runtime&) override { binding_.followFocusAndKeys(); }
+
+  private:
+    SettingsBinding& binding_;
+};
+
+namespace {
+
+const char* codeOf(Language l) { return l == Language::English ? "en" : "zh"; }
+
+}  // namespace
+
+AdaptiveResolution::Mode SettingsBinding::modeOf(PictureQuality q) {
+    switch (q) {
+        case PictureQuality::Low:
+            return AdaptiveResolution::Mode::Low;
+        case PictureQuality::High:
+            return AdaptiveResolution::Mode::High;
+        case PictureQuality::Automatic:
+            break;
+    }
+    return AdaptiveResolution::Mode::Automatic;
+}
+
+SettingsBinding::SettingsBinding(engine::Runtime& runtime, engine::Window* window,
+                                 engine::DiagnosticsOverlay* overlay, AdaptiveResolution* adaptive,
+                                 std::filesystem::path assets)
+    : runtime_(runtime),
+      window_(window),
+      overlay_(overlay),
+      adaptive_(adaptive),
+      languages_(std::move(assets) / "lang"),
+      stage_(std::make_unique<Stage>(*this)) {
+    Settings& s = Settings::Instance();
+    listener_ = s.addListener([this](const Settings& changed) { apply(changed); });
+    runtime_.addStage(stage_.get());
+    // The first start speaks the system's language, and keeps it until the player chooses.
+    if (!s.languageChosen())
+        s.language(engine::systemLanguage() == "en" ? Language::English : Language::Chinese);
+    apply(s);
+}
+
+SettingsBinding::~SettingsBinding() {
+    Settings::Instance().removeListener(listener_);
+    runtime_.removeStage(stage_.get());
+    if (auto* audio = runtime_.findService<engine::AudioSystem>()) audio->setSuspended(false);
+}
+
+void SettingsBinding::apply(const Settings& s) {
+    if (auto* audio = runtime_.findService<engine::AudioSystem>()) {
+        using engine::AudioChannel;
+        audio->setChannelVolume(AudioChannel::Music, s.musicVolume());
+        audio->setChannelMuted(AudioChannel::Music, !s.musicOn());
+        audio->setChannelVolume(AudioChannel::Effects, s.soundVolume());
+        audio->setChannelMuted(AudioChannel::Effects, !s.soundOn());
+    }
+    if (overlay_) overlay_->setVisible(s.showFps());
+#ifndef __EMSCRIPTEN__
+    if (window_) window_->setFullscreen(s.fullScreen());
+#endif
+    // A new mode starts its judging afresh, so it is given on a change only.
+    if (adaptive_ && quality_ != s.quality()) {
+        adaptive_->setMode(modeOf(s.quality()));
+        quality_ = s.quality();
+    }
+    // Loading a catalogue reads a file: only when the language changes.
+    if (language_ != s.language()) {
+        language_ = s.language();
+        std::string error;
+        if (!engine::useLanguage(languages_, codeOf(s.language()), &error))
+            engine::log::warning("settings: language " + std::string(codeOf(s.language())) + ": " +
+                                 error);
+        if (window_) window_->setTitle(engine::tr("Table Tennis"));
+    }
+}
+
+void SettingsBinding::followFocusAndKeys() {
+    if (const auto* input = runtime_.findService<engine::Input>())
+        if (auto* audio = runtime_.findService<engine::AudioSystem>())
+            audio->setSuspended(!input->focused());
+    // F3 and F11 act on the overlay and the window themselves; the settings take the new state
+    // over (and save it), so that the panel and the next start agree with what is shown.
+    Settings& s = Settings::Instance();
+    if (overlay_ && overlay_->visible() != s.showFps()) s.showFps(overlay_->visible());
+#ifndef __EMSCRIPTEN__
+    if (window_ && window_->fullscreen() != s.fullScreen()) s.fullScreen(window_->fullscreen());
+#endif
+}
+
+}  // namespace app
