@@ -1,16 +1,20 @@
 #include "career/level_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "ads/ad_empty.h"
 #include "career/level_select.h"
 #include "career/rally_goal.h"
+#include "match/ai_player.h"
+#include "match/human_player.h"
 #include "state/game_manager.h"
 #include "state/preferences.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "platform/ui/localization.h"
 
 using engine::Ref;
 using engine::SceneObject;
@@ -33,6 +37,12 @@ void SFX_Objects::reflect(engine::RecordBuilder<SFX_Objects>& r) {
     r.field("LevelCompleteSFX", &SFX_Objects::LevelCompleteSFX);
     r.field("LevelFailedSFX", &SFX_Objects::LevelFailedSFX);
     r.field("CoundDownSFX", &SFX_Objects::CoundDownSFX);
+}
+
+void Outcome_Stats::reflect(engine::RecordBuilder<Outcome_Stats>& r) {
+    r.field("Score", &Outcome_Stats::Score);
+    r.field("LongestRally", &Outcome_Stats::LongestRally);
+    r.field("Returns", &Outcome_Stats::Returns);
 }
 
 void Level_Data::reflect(engine::RecordBuilder<Level_Data>& r) {
@@ -66,7 +76,10 @@ void LevelManager::onStart() {
     Current = gm.CurrentLevel;
     const Level_Data* level = pick(Levels, Current - 1, "level");
     isTimerEnabled = level && level->isTimeBased;
-    if (LevelLabel) LevelLabel->text = "第" + std::to_string(Current) + "关";
+    ShowLevelLabel();
+    if (auto* p = runtime().findComponent<Human_Player>()) player_ = p->refAs<Human_Player>();
+    if (auto* a = runtime().findComponent<AI_Player>()) ai_ = a->refAs<AI_Player>();
+    FollowMatch();
     show(Game_Elements.Timer, isTimerEnabled);
     SetFlag();
     gm.isFirstTime = true;
@@ -76,6 +89,12 @@ void LevelManager::onStart() {
 }
 
 void LevelManager::onUpdate() {
+    FollowMatch();
+    // Composed texts are made again in a language chosen during the match.
+    if (language_ != engine::languageGeneration()) {
+        ShowLevelLabel();
+        if (statsShown_) ShowStats();
+    }
     if (!ads) {
         if (SceneObject* found = runtime().find("ads")) ads = found->ref();
     }
@@ -86,6 +105,12 @@ void LevelManager::onUpdate() {
     const bool loading =
         Game_Elements.LoadingScreen && Game_Elements.LoadingScreen->activeInHierarchy();
     if (input && input->focusLost() && !loading) PlayerLeft();
+    // An open settings panel (the scene tags it) closes first; the press does nothing more.
+    if (input && input->getKeyDown(engine::kBackKey))
+        if (SceneObject* settings = runtime().findWithTag("SettingsPanel")) {
+            settings->setActive(false);
+            input->consumeKey(engine::kBackKey);
+        }
     if (input && input->getKey(engine::kBackKey) && !loading) {
         show(Game_Elements.GameExit, true);
         runtime().setTimeScale(0.0f);
@@ -174,6 +199,7 @@ void LevelManager::OnLevelCheck() {
     if (SFX_Elements.FXAudioSource)
         SFX_Elements.FXAudioSource->playOneShot(
             Objectives <= 0 ? SFX_Elements.LevelCompleteSFX : SFX_Elements.LevelFailedSFX, 1.0f);
+    FollowMatch();  // the last stroke may have come this frame
     decided_ = true;
     lost_ = loose;
     startRoutine(OnLevelStatus());
@@ -184,6 +210,7 @@ engine::Routine LevelManager::OnLevelStatus() {
     co_await wait;
     cancelInvoke();
     show(SFX_Elements.CoundDownSFX, false);
+    ShowStats();
     if (GameManager::Instance().isLoose()) {
         show(Game_Elements.LevelFailed, true);
     } else {
@@ -201,6 +228,44 @@ void LevelManager::UpdateLevel() {
     if (Coins) Coins->text = std::to_string(prefs.Coins());
     if (Current == prefs.Level() && Current < static_cast<int>(Levels.size()))
         prefs.Level(prefs.Level() + 1);
+}
+
+void LevelManager::ShowLevelLabel() {
+    language_ = engine::languageGeneration();
+    if (LevelLabel) LevelLabel->text = engine::trFormat("第{0}关", {std::to_string(Current)});
+}
+
+void LevelManager::FollowMatch() {
+    if (decided_) return;
+    const int serves = (player_ ? player_->serves() : 0) + (ai_ ? ai_->serves() : 0);
+    const int strokes = (player_ ? player_->strokes() : 0) + (ai_ ? ai_->strokes() : 0);
+    // A serve opens a rally. A serve and the first return never fall in one frame (the ball has
+    // to cross the table), so the strokes seen before this frame belong to the rally before.
+    if (serves != servesSeen_) {
+        servesSeen_ = serves;
+        rallyFrom_ = strokesSeen_;
+        rallyOn_ = true;
+    }
+    strokesSeen_ = strokes;
+    if (rallyOn_) stats_.longestRally = std::max(stats_.longestRally, 1 + strokes - rallyFrom_);
+    stats_.playerPoints = player_ ? player_->points : 0;
+    stats_.computerPoints = ai_ ? ai_->points : 0;
+    stats_.returns = player_ ? player_->strokes() : 0;
+}
+
+void LevelManager::ShowStats() {
+    statsShown_ = true;
+    language_ = engine::languageGeneration();
+    const std::string player = std::to_string(stats_.playerPoints);
+    const std::string computer = std::to_string(stats_.computerPoints);
+    const std::string longest = std::to_string(stats_.longestRally);
+    const std::string returns = std::to_string(stats_.returns);
+    for (const Outcome_Stats& panel : OutcomeStats) {
+        if (panel.Score) panel.Score->text = engine::trFormat("比分 {0}:{1}", {player, computer});
+        if (panel.LongestRally)
+            panel.LongestRally->text = engine::trFormat("最长回合 {0} 拍", {longest});
+        if (panel.Returns) panel.Returns->text = engine::trFormat("回球 {0} 次", {returns});
+    }
 }
 
 void LevelManager::HitSound(int val) {
@@ -272,6 +337,7 @@ void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
     t.field("PlayerMain", &LevelManager::PlayerMain);
     t.field("PausePanel", &LevelManager::PausePanel);
     t.field("LevelLabel", &LevelManager::LevelLabel);
+    t.field("OutcomeStats", &LevelManager::OutcomeStats);
     t.field("Game_Elements", &LevelManager::Game_Elements);
     t.field("SFX_Elements", &LevelManager::SFX_Elements);
     t.field("Levels", &LevelManager::Levels);

@@ -1,5 +1,6 @@
 #include "menu/store_manager.h"
 
+#include "menu/coin_effect.h"
 #include "menu/main_menu.h"
 #include "state/preferences.h"
 #include "platform/core/log.h"
@@ -75,4 +76,5 @@ void StoreManager::reflect(engine::TypeBuilder<StoreManager>& t) {
 void registerMenuComponents() {
     engine::TypeRegistry::instance().add<StoreManager>("StoreManager");
     engine::TypeRegistry::instance().add<MainMenu>("MainMenu");
+    registerCoinEffect();
 }

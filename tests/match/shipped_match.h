@@ -9,6 +9,8 @@
 #include "ads/register.h"
 #include "career/level_manager.h"
 #include "match/register.h"
+#include "menu/coin_effect.h"
+#include "menu/settings_panel.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
@@ -32,6 +34,8 @@ inline void registerComponents() {
     registerMatchComponents();
     registerCareerComponents();
     registerAdsComponents();
+    registerCoinEffect();  // on the score bar
+    registerSettingsPanel();  // from the pause panel
 }
 
 // The game's assets, physics, sound and build list on `rt`, so that "GamePlay" can load.

@@ -17,6 +17,7 @@ sys.dont_write_bytecode = True  # leave no cache beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel, rect, show,  # noqa: E402
                       text, write_scene, finish_check, click_sound, click_source)
+from settings_ui import CANVAS as SETTINGS, gear_button, settings_canvas  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENE = os.path.join(ROOT, "assets", "scenes", "gameplay.json")
@@ -24,7 +25,7 @@ SCENE = os.path.join(ROOT, "assets", "scenes", "gameplay.json")
 # Root objects built here. "Canvas" keeps its place in the list; the others go to the end, with
 # "LevelStart" last so that its start runs after the level manager's.
 OWNED = ["Canvas", "Levels", "CountDown", "MatchPanels", "ExitCanvas", "LoadingCanvas",
-         "ClickSound", "LevelStart"]
+         "ClickSound", "LevelStart", SETTINGS]
 
 LM = "GameController"  # the level manager's object
 PANELS = "MatchPanels"
@@ -90,6 +91,19 @@ def coin(name, pos, size=32, anchor=(0.5, 0.5)):
                          label("Mark", "金", rect(size=(size, size)), round(size * 0.5), "#7A5200")])
 
 
+# The score bar's inset and height, and where its wallet sits along it.
+BAR_INSET, BAR_H, WALLET_X = 12, 84, 290
+
+
+def coin_gain():
+    """The "+N" that rises to the wallet's coin when the saved coins go up (a won level's
+    reward). The coins are credited as the outcome panel comes up, whose card covers most of the
+    wallet, so it lives over the panels, just below the wallet's coin and clear of the card."""
+    x = BAR_INSET + WALLET_X + 24  # the coin's centre
+    return obj("CoinGain", rect((x, -(BAR_INSET + BAR_H / 2) - 48), (120, 36), anchor=(0, 1)),
+               text("", 32, GOLD), {"type": "CoinGainEffect", "fields": {"rise": 22}})
+
+
 def round_button(name, r, on_click, color="#22314FE0", children=()):
     return obj(name, r, image(color, radius=26), {"type": "Button", "fields": {"onClick": on_click}},
                children=list(children))
@@ -118,7 +132,8 @@ def hud():
     top_left = dict(anchor=(0, 1), pivot=(0, 1))
     top_right = dict(anchor=(1, 1), pivot=(1, 1))
     bar = obj("ScoreBar",
-              rect((0, -12), (-24, 84), pivot=(0.5, 1), stretch=((0, 1), (1, 1))),
+              rect((0, -BAR_INSET), (-2 * BAR_INSET, BAR_H), pivot=(0.5, 1),
+                   stretch=((0, 1), (1, 1))),
               deco("#0B1A2EB8", radius=18),
               children=[
                   obj("MyFlag", rect((16, 0), (54, 36), anchor=(0, 0.5), pivot=(0, 0.5)),
@@ -129,7 +144,7 @@ def hud():
                         26, "#FFB09F", align=2),
                   obj("OppFlag", rect((-16, 0), (54, 36), anchor=(1, 0.5), pivot=(1, 0.5)),
                       deco(radius=4, texture="flags/flag_00.png")),
-                  obj("Wallet", rect((290, 0), (150, 48), anchor=(0, 0.5), pivot=(0, 0.5)),
+                  obj("Wallet", rect((WALLET_X, 0), (150, 48), anchor=(0, 0.5), pivot=(0, 0.5)),
                       deco("#00000055", radius=24),
                       children=[coin("CoinIcon", (24, 0), 32, anchor=(0, 0.5)),
                                 label("Coins", "0", rect((48, 0), (96, 40), anchor=(0, 0.5),
@@ -162,6 +177,18 @@ def title(name, value, pos, size=64, color="#FFFFFF"):
     return label(name, value, rect(pos, (600, size + 16)), size, color)
 
 
+# The figures of the match on each outcome panel, filled by the level manager from its templates
+# ("比分 {0}:{1}", "最长回合 {0} 拍", "回球 {0} 次").
+OUTCOMES = ["LevelComplete", "FinalComplete", "LevelFailed"]
+STATS_H = 128
+
+
+def match_stats(pos):
+    lines = [label(name, "", rect((0, y), (420, 36)), 28, "#DCE6F5")
+             for name, y in (("Score", 38), ("LongestRally", 0), ("Returns", -38))]
+    return obj("Stats", rect(pos, (460, STATS_H)), deco("#0A1426", radius=18), children=lines)
+
+
 def panels():
     """The panels over the match, in their own canvas above the score bar."""
     hide_pause = show(PANELS + "/PausePanel", False)
@@ -173,6 +200,7 @@ def panels():
             panel_button("RetryButton", "重新开始", (0, 44), [lm("RetryLevel")], BLUE),
             panel_button("MenuButton", "主菜单", (0, -52), [lm("MainMenu")], GREY),
             badges(),
+            gear_button("SettingsButton", rect((-24, -24), (64, 64), anchor=(1, 1), pivot=(1, 1))),
         ])], color=DIM, active=False)
 
     exit_dialog = panel("GameExit", [
@@ -199,36 +227,40 @@ def panels():
             label("Amount", "+50 金币", rect((35, 0), (160, 56)), 38, GOLD, align=0)])
 
     complete = panel("LevelComplete", [
-        card("Card", (560, 560), accent=GREEN, children=[
-            title("Title", "胜利！", (0, 196), 72, GOLD),
-            reward((0, 104)),
-            panel_button("NextButton", "下一关", (0, 10), [lm("NextLevel")], GREEN),
-            panel_button("RetryButton", "重新开始", (0, -90), [lm("RetryLevel")], BLUE),
-            panel_button("MenuButton", "主菜单", (0, -190), [lm("MainMenu")], GREY),
+        card("Card", (560, 680), accent=GREEN, children=[
+            title("Title", "胜利！", (0, 262), 72, GOLD),
+            reward((0, 182)),
+            match_stats((0, 84)),
+            panel_button("NextButton", "下一关", (0, -46), [lm("NextLevel")], GREEN),
+            panel_button("RetryButton", "重新开始", (0, -146), [lm("RetryLevel")], BLUE),
+            panel_button("MenuButton", "主菜单", (0, -246), [lm("MainMenu")], GREY),
         ])], color=DIM, active=False)
 
     final = panel("FinalComplete", [
-        card("Card", (600, 560), accent=GOLD, children=[
-            title("Title", "全部通关！", (0, 190), 72, GOLD),
-            label("Subtitle", "你赢下了所有关卡", rect((0, 112), (520, 44)), 32, SOFT),
-            reward((0, 46)),
-            panel_button("RetryButton", "重新开始", (0, -60), [lm("RetryLevel")], BLUE),
-            panel_button("MenuButton", "主菜单", (0, -160), [lm("MainMenu")], GREY),
+        card("Card", (600, 640), accent=GOLD, children=[
+            title("Title", "全部通关！", (0, 240), 72, GOLD),
+            label("Subtitle", "你赢下了所有关卡", rect((0, 170), (520, 44)), 32, SOFT),
+            reward((0, 112)),
+            match_stats((0, 10)),
+            panel_button("RetryButton", "重新开始", (0, -120), [lm("RetryLevel")], BLUE),
+            panel_button("MenuButton", "主菜单", (0, -220), [lm("MainMenu")], GREY),
         ])], color=DIM, active=False)
 
     failed = panel("LevelFailed", [
-        card("Card", (560, 480), accent=RED, children=[
-            title("Title", "失败", (0, 150), 72, RED),
-            label("Subtitle", "别灰心，再来一次！", rect((0, 70), (520, 44)), 32, SOFT),
-            panel_button("RetryButton", "重新开始", (0, -30), [lm("RetryLevel")], BLUE),
-            panel_button("MenuButton", "主菜单", (0, -130), [lm("MainMenu")], GREY),
+        card("Card", (560, 600), accent=RED, children=[
+            title("Title", "失败", (0, 210), 72, RED),
+            label("Subtitle", "别灰心，再来一次！", rect((0, 136), (520, 44)), 32, SOFT),
+            match_stats((0, 40)),
+            panel_button("RetryButton", "重新开始", (0, -94), [lm("RetryLevel")], BLUE),
+            panel_button("MenuButton", "主菜单", (0, -194), [lm("MainMenu")], GREY),
         ])], color=DIM, active=False)
     failed["components"].append({"type": "GameOver"})  # asks for an interstitial when shown
 
     # The back key may bring the exit dialog up over any panel, the advertisement dialogs and the
     # native card included, so it has a canvas of its own above them (the loading screen stays
     # over it: the back key is ignored while loading).
-    return [canvas(PANELS, [pause, instruction, complete, final, failed], sort_order=10),
+    return [canvas(PANELS, [pause, instruction, complete, final, failed, coin_gain()],
+                   sort_order=10),
             canvas(EXIT, [exit_dialog], sort_order=55)]
 
 
@@ -326,6 +358,9 @@ def wire_level_manager(fields):
     fields["PlayerMain"] = "PlayerPaddle"
     fields["PausePanel"] = PANELS + "/PausePanel"
     fields["LevelLabel"] = "Canvas/ScoreBar/Level"
+    fields["OutcomeStats"] = [
+        {line: "%s/%s/Card/Stats/%s" % (PANELS, outcome, line)
+         for line in ("Score", "LongestRally", "Returns")} for outcome in OUTCOMES]
     fields["Levels"] = level_records()
     fields["Game_Elements"] = {
         "LevelComplete": PANELS + "/LevelComplete",
@@ -367,7 +402,8 @@ def main(path):
     else:
         canvas_at -= sum(1 for o in objects[:canvas_at] if o["name"] in OWNED)
     canvas_obj = hud()
-    owned = [levels(spawn), countdown_sound(), *panels(), loading(), click_source()]
+    owned = [levels(spawn), countdown_sound(), *panels(), loading(), settings_canvas(),
+             click_source()]
     click_sound([canvas_obj] + owned)
     kept.insert(canvas_at, canvas_obj)
     kept += owned + [level_start()]

@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel,  # noqa: E402
                       rect, show, text, write_scene, finish_check, click_sound,
                       click_source)
+from settings_ui import gear_button, settings_canvas  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -44,6 +45,10 @@ RACKET_PRICES = [None, 200, 500, 800, 1000, 2000, 5000, 10000]
 TABLE_NAMES = ["经典蓝", "森林绿", "暗夜黑", "烈焰红", "梦幻紫", "原木"]
 RACKET_NAMES = ["经典红", "酷黑", "海洋蓝", "翠绿", "樱花粉", "活力橙", "黄金", "烈焰"]
 FLAGS = 16
+# The flags are invented (docs/assets.md), so each names a team after what it shows; the English
+# names are in the catalogue.
+FLAG_NAMES = ["太阳队", "金带队", "三色队", "绿十字队", "橙叉队", "晴空队", "三角队", "星环队",
+              "蓝星队", "棋盘队", "靶心队", "条纹队", "四格队", "锯齿队", "朝阳队", "三点队"]
 LEVELS = 10
 
 MENU = "MainMenu"  # the object carrying the MainMenu component
@@ -171,7 +176,7 @@ def main_panel():
     x2 = row([300, 300], 24)
     x3 = row([300, 180, 180], 24)
     return panel("Menu", backdrop() + [
-        circle("Ball", -198, 236, 44, ORANGE),
+        circle("Ball", -236, 282, 44, ORANGE),
         label("Title", "乒乓高手", at(20, 205, 700, 100), 80),
         label("Subtitle", "TABLE TENNIS", at(0, 138, 600, 40), 28, MUTED),
         button("Play", at(0, 22, 400, 104), "开始比赛", [menu_call("PlayBtn")], color=GREEN,
@@ -190,6 +195,7 @@ def main_panel():
                caption_size=32),
         button("Exit", at(x3[2], -216, 180, 76), "退出", [show("ExitCanvas/ExitDialog")], color=GREY,
                radius=24, caption_size=32),
+        gear_button("Settings", rect((24, -24), (72, 72), anchor=(0, 1), pivot=(0, 1)), BACK),
     ], color=BG)
 
 
@@ -223,10 +229,12 @@ def flag_panel(name, title, operation, back_bindings):
     cards = []
     for n in range(FLAGS):
         col, line = n % 8, n // 8
-        flag = obj("Flag", at(0, 0, 114, 76), image(WHITE, texture=f"flags/flag_{n:02d}.png",
-                                                     radius=6, raycast=False))
-        cards.append(button(f"Flag{n:02d}", at((col - 3.5) * 148, 50 - line * 140, 132, 100), None,
-                            [menu_call(operation, int=n)], color=CARD, radius=16, children=[flag]))
+        flag = obj("Flag", at(0, 14, 114, 76), image(WHITE, texture=f"flags/flag_{n:02d}.png",
+                                                      radius=6, raycast=False))
+        team = label("Name", FLAG_NAMES[n], at(0, -44, 128, 30), 22)
+        cards.append(button(f"Flag{n:02d}", at((col - 3.5) * 148, 40 - line * 156, 132, 130), None,
+                            [menu_call(operation, int=n)], color=CARD, radius=16,
+                            children=[flag, team]))
     return screen(name, title, [obj("Flags", full_rect(), children=cards),
                                 back_button(back_bindings)], subtitle="点击旗帜选择")
 
@@ -370,6 +378,9 @@ def coin_bar():
         coin_icon("Icon", -73, 0, 46),
         obj("Coins", rect((62, 0), (136, 50), anchor=(0, 0.5), pivot=(0, 0.5)),
             text("0", 32, WHITE, align=0)),
+        # "+N" beside the bar when the saved coins go up (the video reward).
+        obj("Gain", rect((-12, -14), (180, 44), anchor=(0, 0.5), pivot=(1, 0.5)),
+            text("", 36, GOLD, align=2), {"type": "CoinGainEffect"}),
     ])
 
 
@@ -460,7 +471,8 @@ def main_menu():
     # dialogs stay over it.
     loading = canvas("LoadingCanvas", [loading_screen("Loading", "比赛即将开始")], sort_order=40)
     switch = obj("SceneSwitch", {"type": "SceneSwitch"})
-    return [camera(), menu, switch, ui, exit_ui, loading, ad_router(), drex_canvas()]
+    return [camera(), menu, switch, ui, exit_ui, loading, ad_router(), drex_canvas(),
+            settings_canvas()]
 
 
 # ---------------------------------------------------------------- level select
