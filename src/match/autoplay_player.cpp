@@ -92,20 +92,19 @@ void AutoplayPlayer::followThrough(Vec3 target, float when) {
     topSpeed = saved;
 }
 
-void AutoplayPlayer::onUpdate() {
-    if (!paddle || !ball || runtime().timeScale() == 0.0f) return;
-    const double now = runtime().time().time;
+void AutoplayPlayer::observe() {
     Seen s;
     s.position = ball->transform().position();
     if (!ballBody_) ballBody_ = ball->getComponentRef<engine::RigidBody>();
     if (ballBody_) s.velocity = ballBody_->velocity();
-    s.time = now;
+    s.time = runtime().time().time;
     history_[head_] = s;
     head_ = (head_ + 1) % kHistory;
     count_ = std::min(count_ + 1, kHistory);
+}
 
-    const Seen seen = recall(reactionDelay);
-    const float paddleY = paddle->transform().position().y;
+bool AutoplayPlayer::betweenRallies(const Seen& seen, float paddleY) {
+    const double now = runtime().time().time;
     const float speed =
         std::sqrt(seen.velocity.x * seen.velocity.x + seen.velocity.y * seen.velocity.y +
                   seen.velocity.z * seen.velocity.z);
@@ -121,14 +120,43 @@ void AutoplayPlayer::onUpdate() {
         } else {
             moveToward({seen.position.x, paddleY, seen.position.z + 0.1f});
         }
-        return;
+        return true;
     }
     restingSince_ = -1.0;
     if (still) {
         tracking_ = false;
         moveToward({home_.x, paddleY, home_.z});
-        return;
+        return true;
     }
+    return false;
+}
+
+void AutoplayPlayer::readIncomingBall(float targetX) {
+    // A fresh judgement of each incoming ball: where to send it back (a swing of the paddle
+    // across the ball angles the return), and how well it is read.
+    tracking_ = true;
+    // Now and then a ball is misread badly: more often the weaker the player, and more often the
+    // longer the rally has gone on (the pressure of a long rally).
+    ++ballsThisRally_;
+    const float misreadChance =
+        (1.0f - skill) * 0.5f + 0.06f * static_cast<float>(ballsThisRally_);
+    const bool misread = runtime().random().value() < misreadChance;
+    const float side = runtime().random().range(0, 2) == 0 ? -1.0f : 1.0f;
+    aimError_ = misread ? side * runtime().random().range(0.5f, 1.0f)
+                        : side * runtime().random().value() * (1.0f - skill) * 0.4f;
+    hesitant_ = misread;  // a misread ball is also reached for late and slowly
+    // It plays for the corners, away from the middle where the other paddle waits.
+    const float corner = runtime().random().range(0, 2) == 0 ? -1.0f : 1.0f;
+    const float landX = corner * runtime().random().range(0.8f, 1.8f);
+    swing_ = std::clamp((landX - targetX) / 2.6f, -1.1f, 1.1f);
+}
+
+void AutoplayPlayer::onUpdate() {
+    if (!paddle || !ball || runtime().timeScale() == 0.0f) return;
+    observe();
+    const Seen seen = recall(reactionDelay);
+    const float paddleY = paddle->transform().position().y;
+    if (betweenRallies(seen, paddleY)) return;
 
     Vec3 target;
     float when = 0.0f;
@@ -148,25 +176,7 @@ void AutoplayPlayer::onUpdate() {
         }
     }
     if (judged) {
-        if (!tracking_) {
-            // A fresh judgement of each incoming ball: where to send it back (a swing of the
-            // paddle across the ball angles the return), and how well it is read.
-            tracking_ = true;
-            // Now and then a ball is misread badly: more often the weaker the player, and more
-            // often the longer the rally has gone on (the pressure of a long rally).
-            ++ballsThisRally_;
-            const float misreadChance =
-                (1.0f - skill) * 0.5f + 0.06f * static_cast<float>(ballsThisRally_);
-            const bool misread = runtime().random().value() < misreadChance;
-            const float side = runtime().random().range(0, 2) == 0 ? -1.0f : 1.0f;
-            aimError_ = misread ? side * runtime().random().range(0.5f, 1.0f)
-                                : side * runtime().random().value() * (1.0f - skill) * 0.4f;
-            hesitant_ = misread;  // a misread ball is also reached for late and slowly
-            // It plays for the corners, away from the middle where the other paddle waits.
-            const float corner = runtime().random().range(0, 2) == 0 ? -1.0f : 1.0f;
-            const float landX = corner * runtime().random().range(0.8f, 1.8f);
-            swing_ = std::clamp((landX - target.x) / 2.6f, -1.1f, 1.1f);
-        }
+        if (!tracking_) readIncomingBall(target.x);
         target.x += aimError_;
         lastTarget_ = target;
         lastWhen_ = when;

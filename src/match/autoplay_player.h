@@ -56,7 +56,13 @@ class AutoplayPlayer : public engine::Component {
     };
     static constexpr int kHistory = 64;
 
+    // Records where the ball is now, for recall().
+    void observe();
     Seen recall(double delay) const;
+    // Serves, or parks the still player; true when that is all this frame does.
+    bool betweenRallies(const Seen& seen, float paddleY);
+    // Decides how a newly incoming ball is read and where it goes back.
+    void readIncomingBall(float targetX);
     // Where and in how many seconds the paddle should meet the ball.
     bool predictIntercept(const Seen& seen, float paddleY, engine::Vec3& target, float& when) const;
     void followThrough(engine::Vec3 target, float when);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,7 @@ class CareerRun : public ::testing::Test {
     int run(const std::string& args) {
         const fs::path errFile = dir / "stderr.txt";
         const std::string cmd = std::string(TT_BINARY_DIR) + "/src/app/tabletennis --headless " +
-                                "--data-dir " + (dir / "data").string() + " " + args +
+                                "--data-dir " + (dir / "data").string() + " " + lang + " " + args +
                                 " >/dev/null 2>" + errFile.string();
         const int raw = std::system(cmd.c_str());
         std::ifstream in(errFile);
@@ -49,6 +50,8 @@ class CareerRun : public ::testing::Test {
 
     fs::path dir;
     std::string err;
+    // The scripts read the game's own Chinese texts; a run in English sets this to "--lang en".
+    std::string lang = "--lang zh";
 };
 
 // The set-up path of the menu: difficulty, own flag, opponent; the match loads 3 s later.
@@ -364,6 +367,129 @@ TEST_F(CareerRun, RunsOfMatchesPayAndUnlockByTheRules) {
         EXPECT_EQ(j["unlocked_level"], c.unlocked) << c.args;
         EXPECT_EQ(saved()["coins"], c.coins) << c.args;
     }
+}
+
+// The language chosen in the settings panel holds for the next start and every screen of the career
+// path shows it; choosing Chinese again brings back the game's own texts exactly.
+TEST_F(CareerRun, EnglishChosenInTheSettingsShowsOnEveryScreenAndChineseComesBackExactly) {
+    const char* const choose = R"(frames 1
+click Canvas/Menu/Settings
+frames 1
+expect active SettingsCanvas/Panel
+click SettingsCanvas/Panel/Card/Language/%s
+frames 1
+expect text Canvas/Menu/Play/Label "%s"
+key tap Escape
+frames 2
+expect inactive SettingsCanvas/Panel
+quit
+)";
+    auto chooseScript = [&](const char* option, const char* play) {
+        char text[512];
+        std::snprintf(text, sizeof text, choose, option, play);
+        return std::string(text);
+    };
+    ASSERT_EQ(play("english.txt", chooseScript("English", "Play")), 0) << err;
+    auto settings = [&] {
+        std::ifstream in(dir / "data" / "settings.json");
+        return nlohmann::json::parse(in);
+    };
+    EXPECT_EQ(settings()["language"], 1) << "the panel's choice is saved";
+
+    // A new start, with no language on the command line: the saved English everywhere.
+    lang.clear();
+    const std::string english = std::string(R"(frames 1
+expect text Canvas/Menu/Play/Label "Play"
+expect text Canvas/Menu/Levels/Label "Levels"
+click Canvas/Menu/Store
+frames 1
+expect text Canvas/Store/Title "Store"
+expect text Canvas/Store/Subtitle "Unlock new tables and paddles with coins"
+key tap Escape
+frames 2
+click Canvas/Menu/Levels
+wait-until scene LevelSelect timeout 2
+frames 1
+expect text Canvas/Levels/Title "Select a Level"
+expect text Canvas/Levels/Grid/Level1/Sub "Level 1"
+key tap Escape
+wait-until scene MainMenu timeout 2
+frames 1
+click Canvas/Menu/Play
+frames 1
+expect text Canvas/Difficulty/Title "Choose Difficulty"
+click Canvas/Difficulty/Easy
+frames 1
+click Canvas/SelectTeam/Flags/Flag04
+frames 1
+click Canvas/SelectOpponent/Flags/Flag07
+frames 1
+wait-until scene GamePlay timeout 6
+frames 2
+expect text Canvas/ScoreBar/Level "Level 1"
+expect text )") + kInstruction +
+                                R"( "Level 1: Tutorial\nFollow the tips to practise dragging, serving and cross-court returns, then win the match"
+click MatchPanels/Instruction_Panel/Card/StartButton
+frames 1
+click Canvas/PauseButton
+frames 1
+expect text MatchPanels/PausePanel/Card/Title "Paused"
+expect text MatchPanels/PausePanel/Card/ResumeButton/Label "Resume"
+click MatchPanels/PausePanel/Card/ResumeButton
+frames 1
+click Levels/Level1/TutorialCanvas/MsgPanel/Msg1/OkButton
+frames 1
+seconds 3.1
+click Levels/Level1/TutorialCanvas/MsgPanel/Msg2/OkButton
+frames 1
+seconds 3.1
+click Levels/Level1/TutorialCanvas/MsgPanel/Msg3/OkButton
+frames 1
+autoplay on
+wait-until active MatchPanels/LevelComplete timeout 400
+autoplay off
+expect text MatchPanels/LevelComplete/Card/Title "Victory!"
+expect text MatchPanels/LevelComplete/Card/NextButton/Label "Next Level"
+quit
+)";
+    ASSERT_EQ(play("in_english.txt", english, "--seed 3"), 0) << err;
+
+    // Back to Chinese in the panel: the next start reads the game's own texts, exactly.
+    ASSERT_EQ(play("chinese.txt", chooseScript("Chinese", "开始比赛")), 0) << err;
+    EXPECT_EQ(settings()["language"], 0);
+    ASSERT_EQ(play("in_chinese.txt", std::string(R"(frames 1
+expect text Canvas/Menu/Levels/Label "关卡模式"
+expect text Canvas/Menu/WatchVideo/Label "免费金币 +1000"
+click Canvas/Menu/Store
+frames 1
+expect text Canvas/Store/Subtitle "用金币解锁新的球桌和球拍"
+key tap Escape
+frames 2
+)") + kSetUp + "expect text Canvas/ScoreBar/Level \"第1关\"\nexpect text " +
+                                       kInstruction +
+                                       " \"第1关：新手教学\\n跟着提示练习拖动、发球和斜线回球，然后赢下比赛\"\nquit\n"),
+              0)
+        << err;
+}
+
+// A damaged settings.json costs only the settings: the game starts on the defaults and keeps the
+// damaged file aside.
+TEST_F(CareerRun, ADamagedSettingsFileGivesTheDefaultsAndIsSetAside) {
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "settings.json") << "{\"music\": 0, \"language\": 1";
+    ASSERT_EQ(play("damaged.txt", R"(frames 1
+expect text Canvas/Menu/Play/Label "开始比赛"
+click Canvas/Menu/Settings
+frames 1
+expect text SettingsCanvas/Panel/Card/Music/Switch/Label "开"
+quit
+)"),
+              0)
+        << err;
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir / "data"))
+        if (e.path().filename().string().rfind("settings.json.damaged-", 0) == 0) ++aside;
+    EXPECT_EQ(aside, 1);
 }
 
 }  // namespace
