@@ -75,32 +75,36 @@ std::vector<std::int16_t> resample(const std::vector<std::int16_t>& in, int chan
     return out;
 }
 
-}  // namespace
-
-std::shared_ptr<AudioClip> decodeWav(std::span<const std::uint8_t> bytes, std::string_view name,
-                                     std::string& error) {
-    const std::size_t size = bytes.size();
-    const std::uint8_t* d = bytes.data();
-    if (size < 12 || !tagIs(d, "RIFF") || !tagIs(d + 8, "WAVE"))
-        return fail(error, name, "not a RIFF WAVE file");
-
-    // Chunks are walked to the end of the file rather than to the RIFF size, which some writers
-    // leave wrong; "fmt " and "data" may come in any order with others between them.
+// The "fmt " and "data" chunks of a RIFF WAVE file; `why` says what is wrong when one is missing.
+struct Chunks {
     std::optional<Format> fmt;
     const std::uint8_t* data = nullptr;
     std::size_t dataSize = 0;
+    std::string why;
+};
+
+Chunks findChunks(std::span<const std::uint8_t> bytes) {
+    const std::size_t size = bytes.size();
+    const std::uint8_t* d = bytes.data();
+    Chunks c;
+    // Chunks are walked to the end of the file rather than to the RIFF size, which some writers
+    // leave wrong; "fmt " and "data" may come in any order with others between them.
     std::size_t pos = 12;
-    while (pos + 8 <= size && !(fmt && data)) {
+    while (pos + 8 <= size && !(c.fmt && c.data)) {
         const std::uint8_t* chunk = d + pos;
         const std::size_t chunkSize = u32(chunk + 4);
         const std::size_t body = pos + 8;
-        if (chunkSize > size - body)
-            return fail(error, name,
-                        "truncated: the \"" + std::string(reinterpret_cast<const char*>(chunk), 4) +
-                            "\" chunk needs " + std::to_string(chunkSize) + " bytes, " +
-                            std::to_string(size - body) + " are left");
+        if (chunkSize > size - body) {
+            c.why = "truncated: the \"" + std::string(reinterpret_cast<const char*>(chunk), 4) +
+                    "\" chunk needs " + std::to_string(chunkSize) + " bytes, " +
+                    std::to_string(size - body) + " are left";
+            return c;
+        }
         if (tagIs(chunk, "fmt ")) {
-            if (chunkSize < 16) return fail(error, name, "the \"fmt \" chunk is too short");
+            if (chunkSize < 16) {
+                c.why = "the \"fmt \" chunk is too short";
+                return c;
+            }
             Format f;
             f.tag = u16(d + body);
             f.channels = u16(d + body + 2);
@@ -109,52 +113,67 @@ std::shared_ptr<AudioClip> decodeWav(std::span<const std::uint8_t> bytes, std::s
             f.bits = u16(d + body + 14);
             // WAVE_FORMAT_EXTENSIBLE carries the real format in the first two bytes of its GUID.
             if (f.tag == kFormatExtensible) {
-                if (chunkSize < 40)
-                    return fail(error, name, "the extensible \"fmt \" chunk is too short");
+                if (chunkSize < 40) {
+                    c.why = "the extensible \"fmt \" chunk is too short";
+                    return c;
+                }
                 f.tag = u16(d + body + 24);
             }
-            fmt = f;
+            c.fmt = f;
         } else if (tagIs(chunk, "data")) {
-            data = d + body;
-            dataSize = chunkSize;
+            c.data = d + body;
+            c.dataSize = chunkSize;
         }
         pos = body + chunkSize + (chunkSize & 1);  // chunks are padded to an even size
     }
-    if (!(fmt && data) && pos < size)
-        return fail(error, name, "truncated: the file ends inside a chunk header");
-    if (!fmt) return fail(error, name, "no \"fmt \" chunk");
-    if (!data) return fail(error, name, "no \"data\" chunk");
+    if (!(c.fmt && c.data) && pos < size)
+        c.why = "truncated: the file ends inside a chunk header";
+    else if (!c.fmt)
+        c.why = "no \"fmt \" chunk";
+    else if (!c.data)
+        c.why = "no \"data\" chunk";
+    return c;
+}
 
-    const Format& f = *fmt;
+// Empty when the format is one we read; else why not.
+std::string unsupported(const Format& f) {
     if (f.tag != kFormatPcm)
-        return fail(error, name,
-                    "unsupported format " + std::to_string(f.tag) + formatName(f.tag) +
-                        "; only 8- or 16-bit PCM is read");
+        return "unsupported format " + std::to_string(f.tag) + formatName(f.tag) +
+               "; only 8- or 16-bit PCM is read";
     if (f.bits != 8 && f.bits != 16)
-        return fail(
-            error, name,
-            "unsupported " + std::to_string(f.bits) + "-bit PCM; only 8- or 16-bit is read");
+        return "unsupported " + std::to_string(f.bits) +
+               "-bit PCM; only 8- or 16-bit is read";
     if (f.channels != 1 && f.channels != 2)
-        return fail(
-            error, name,
-            "unsupported channel count " + std::to_string(f.channels) + "; mono or stereo only");
+        return "unsupported channel count " + std::to_string(f.channels) +
+               "; mono or stereo only";
     if (f.rate < 4000 || f.rate > 192000)
-        return fail(error, name, "unsupported sample rate " + std::to_string(f.rate) + " Hz");
-    const int bytesPerSample = f.bits / 8;
-    if (f.blockAlign != f.channels * bytesPerSample)
-        return fail(error, name,
-                    "bad block alignment " + std::to_string(f.blockAlign) + " for " +
-                        std::to_string(f.channels) + " channel(s) of " + std::to_string(f.bits) +
-                        " bits");
+        return "unsupported sample rate " + std::to_string(f.rate) + " Hz";
+    if (f.blockAlign != f.channels * (f.bits / 8))
+        return "bad block alignment " + std::to_string(f.blockAlign) + " for " +
+               std::to_string(f.channels) + " channel(s) of " + std::to_string(f.bits) + " bits";
+    return {};
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> decodeWav(std::span<const std::uint8_t> bytes, std::string_view name,
+                                     std::string& error) {
+    if (bytes.size() < 12 || !tagIs(bytes.data(), "RIFF") || !tagIs(bytes.data() + 8, "WAVE"))
+        return fail(error, name, "not a RIFF WAVE file");
+    const Chunks c = findChunks(bytes);
+    if (!c.why.empty()) return fail(error, name, c.why);
+    const Format& f = *c.fmt;
+    if (std::string why = unsupported(f); !why.empty()) return fail(error, name, why);
 
     // A partial frame at the end (a writer's off-by-one) is dropped rather than refused.
-    const std::size_t frames = dataSize / static_cast<std::size_t>(f.blockAlign);
+    const int bytesPerSample = f.bits / 8;
+    const std::size_t frames = c.dataSize / static_cast<std::size_t>(f.blockAlign);
     std::vector<std::int16_t> samples(frames * static_cast<std::size_t>(f.channels));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (bytesPerSample == 1)
-            samples[i] = static_cast<std::int16_t>((static_cast<int>(data[i]) - 128) * 256);
+            samples[i] = static_cast<std::int16_t>((static_cast<int>(c.data[i]) - 128) * 256);
         else
-            samples[i] = static_cast<std::int16_t>(u16(data + 2 * i));
+            samples[i] = static_cast<std::int16_t>(u16(c.data + 2 * i));
     }
 
     auto clip = std::make_shared<AudioClip>();

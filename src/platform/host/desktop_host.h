@@ -138,6 +138,8 @@ class DesktopHost : public HostBridge,
     void syncModals(Runtime& runtime, double now);
     void placeBanner(Runtime& runtime);
     void placeNative(Runtime& runtime);
+    // The first time a native card is placed: the panel that asked for it, if any.
+    void bindNativeToPanel(Card& card, Vec2 screen);
 
     DesktopHostOptions options_;
     std::FILE* log_ = nullptr;

@@ -438,6 +438,21 @@ void DesktopHost::placeBanner(Runtime& rt) {
     if (!blocked) bannerBox_ = box;
 }
 
+void DesktopHost::bindNativeToPanel(Card& card, Vec2 screen) {
+    // The panel that asked: the top-most full-screen panel of the game that takes the pointer (a
+    // screen or a dialog), else the scene.
+    card.bound = true;
+    const auto& els = layout_.elements();
+    for (auto e = els.rbegin(); e != els.rend(); ++e) {
+        if (!ofRoot(*e, *root_) && e->parent >= 0 && e->image && e->image->raycastTarget &&
+            coversScreen(e->box, screen)) {
+            card.inPanel = true;
+            card.panel = e->object->ref();
+            return;
+        }
+    }
+}
+
 void DesktopHost::placeNative(Runtime& rt) {
     nativeBox_.reset();
     SceneObject* view = nativeView_.get();
@@ -450,20 +465,7 @@ void DesktopHost::placeNative(Runtime& rt) {
     const auto& els = layout_.elements();
     const int count = static_cast<int>(els.size());
     auto ours = [&](const UiElement& e) { return ofRoot(e, *root_); };
-    if (!card->bound) {
-        // The panel that asked: the top-most full-screen panel of the game that takes the pointer
-        // (a screen or a dialog), else the scene.
-        card->bound = true;
-        for (int i = count - 1; i >= 0; --i) {
-            const UiElement& e = els[static_cast<std::size_t>(i)];
-            if (!ours(e) && e.parent >= 0 && e.image && e.image->raycastTarget &&
-                coversScreen(e.box, screen)) {
-                card->inPanel = true;
-                card->panel = e.object->ref();
-                break;
-            }
-        }
-    }
+    if (!card->bound) bindNativeToPanel(*card, screen);
     UiBox area{Vec2{0.0f}, screen};
     int owner = -1;
     if (card->inPanel) {

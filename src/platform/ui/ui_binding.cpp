@@ -77,6 +77,67 @@ FieldResult readPath(const Json& v, Ref<SceneObject>& out, LoadContext& ctx, std
     return {};
 }
 
+bool isArgumentKey(const std::string& key) {
+    return key == "int" || key == "bool" || key == "float" || key == "text" || key == "object";
+}
+
+// The one argument a binding passes to its operation.
+FieldResult readArgument(const std::string& key, const Json& v, UiBinding& out, LoadContext& ctx,
+                         const std::string& where) {
+    if (key == "int" || key == "bool") {
+        int n = 0;
+        FieldResult err;
+        if (key == "int")
+            err = FieldCodec<int>::read(v, n, ctx);
+        else if (v.is_boolean())
+            n = v.get<bool>() ? 1 : 0;
+        else
+            err = fieldTypeError("true or false", v);
+        out.argument = n;
+        return err;
+    }
+    if (key == "float") {
+        float f = 0.0f;
+        FieldResult err = FieldCodec<float>::read(v, f, ctx);
+        out.argument = f;
+        return err;
+    }
+    if (key == "text") {
+        std::string text;
+        FieldResult err = FieldCodec<std::string>::read(v, text, ctx);
+        out.argument = std::move(text);
+        return err;
+    }
+    out.objectArgument = true;
+    return readPath(v, out.argumentObject, ctx, where + ".object");
+}
+
+// What a binding must hold as a whole, once each key has been read.
+FieldResult checkBinding(UiBinding& out, int arguments, LoadContext& ctx,
+                         const std::string& where) {
+    const bool runs = !out.operation.empty();
+    const bool shows = out.active != UiBinding::Active::Unchanged;
+    if (runs == shows) return FieldError{"", "a binding needs either \"operation\" or \"active\""};
+    if (arguments > 1) return FieldError{"", "a binding takes at most one argument"};
+    if (shows && (arguments > 0 || out.component))
+        return FieldError{"", "an \"active\" binding takes no argument or component"};
+    if (out.component && !out.component->operation(out.operation))
+        return FieldError{".operation",
+                          out.component->name + " has no operation \"" + out.operation + "\""};
+    if (runs && !out.component) {
+        // Runs after the target's own fix-up (fix-ups run in order), so the target is known.
+        ctx.defer([&out, where]() -> FieldResult {
+            SceneObject* o = out.target.get();
+            if (o && !someComponentHas(*o, out.operation))
+                return FieldError{where + ".operation", "no component of \"" + o->path() +
+                                                            "\" has an operation \"" +
+                                                            out.operation + "\""};
+            return {};
+        });
+    }
+    return {};
+}
+
 FieldResult readBinding(const Json& j, UiBinding& out, LoadContext& ctx, const std::string& where) {
     if (!j.is_object())
         return fieldTypeError("an object {\"target\", \"operation\" or \"active\"}", j);
@@ -106,30 +167,9 @@ FieldResult readBinding(const Json& j, UiBinding& out, LoadContext& ctx, const s
                 out.active = UiBinding::Active::Toggle;
             else
                 err = fieldTypeError("true, false or \"toggle\"", v);
-        } else if (key == "int" || key == "bool") {
+        } else if (isArgumentKey(key)) {
             ++arguments;
-            int n = 0;
-            if (key == "int")
-                err = FieldCodec<int>::read(v, n, ctx);
-            else if (v.is_boolean())
-                n = v.get<bool>() ? 1 : 0;
-            else
-                err = fieldTypeError("true or false", v);
-            out.argument = n;
-        } else if (key == "float") {
-            ++arguments;
-            float f = 0.0f;
-            err = FieldCodec<float>::read(v, f, ctx);
-            out.argument = f;
-        } else if (key == "text") {
-            ++arguments;
-            std::string s;
-            err = FieldCodec<std::string>::read(v, s, ctx);
-            out.argument = std::move(s);
-        } else if (key == "object") {
-            ++arguments;
-            out.objectArgument = true;
-            err = readPath(v, out.argumentObject, ctx, where + ".object");
+            err = readArgument(key, v, out, ctx, where);
         } else {
             return FieldError{"." + key, "unknown key in a binding"};
         }
@@ -139,27 +179,7 @@ FieldResult readBinding(const Json& j, UiBinding& out, LoadContext& ctx, const s
         }
     }
     if (!hasTarget) return FieldError{"", "a binding needs a \"target\""};
-    const bool runs = !out.operation.empty();
-    const bool shows = out.active != UiBinding::Active::Unchanged;
-    if (runs == shows) return FieldError{"", "a binding needs either \"operation\" or \"active\""};
-    if (arguments > 1) return FieldError{"", "a binding takes at most one argument"};
-    if (shows && (arguments > 0 || out.component))
-        return FieldError{"", "an \"active\" binding takes no argument or component"};
-    if (out.component && !out.component->operation(out.operation))
-        return FieldError{".operation",
-                          out.component->name + " has no operation \"" + out.operation + "\""};
-    if (runs && !out.component) {
-        // Runs after the target's own fix-up (fix-ups run in order), so the target is known.
-        ctx.defer([&out, where]() -> FieldResult {
-            SceneObject* o = out.target.get();
-            if (o && !someComponentHas(*o, out.operation))
-                return FieldError{where + ".operation", "no component of \"" + o->path() +
-                                                            "\" has an operation \"" +
-                                                            out.operation + "\""};
-            return {};
-        });
-    }
-    return {};
+    return checkBinding(out, arguments, ctx, where);
 }
 
 }  // namespace
