@@ -96,8 +96,8 @@ std::string setAutoplay(Options& o, const Value& v) {
 
 using enum OptionValue;
 
-const std::vector<OptionSpec>& table() {
-    static const std::vector<OptionSpec> options = {
+const std::vector<OptionRow>& table() {
+    static const std::vector<OptionRow> options = {
         {"--headless", None, "",
          "no window, no sound; fixed 1/60 s frames as fast as the CPU allows",
          onOff(&Options::headless)},
@@ -164,9 +164,9 @@ const std::vector<OptionSpec>& table() {
     return options;
 }
 
-const OptionSpec* findOption(const std::string& name) {
-    for (const OptionSpec& spec : table())
-        if (name == spec.name || (spec.alias && name == spec.alias)) return &spec;
+const OptionRow* findOption(const std::string& name) {
+    for (const OptionRow& row : table())
+        if (name == row.name || (row.alias && name == row.alias)) return &row;
     return nullptr;
 }
 
@@ -186,18 +186,18 @@ std::string checkCombinations(const Options& o) {
 
 }  // namespace
 
-std::span<const OptionSpec> optionTable() { return table(); }
+std::span<const OptionRow> optionTable() { return table(); }
 
 std::string usage() {
     constexpr std::size_t kColumn = 18;  // the widest name with its value, "--autoplay [still]"
     std::string out = "usage: tabletennis [options]\n";
-    for (const OptionSpec& spec : table()) {
-        std::string label = spec.name;
-        if (spec.value == Required) label += std::string(" ") + spec.argument;
-        if (spec.value == Word) label += std::string(" [") + spec.argument + "]";
+    for (const OptionRow& row : table()) {
+        std::string label = row.name;
+        if (row.value == Required) label += std::string(" ") + row.argument;
+        if (row.value == Word) label += std::string(" [") + row.argument + "]";
         label.resize(std::max(label.size(), kColumn), ' ');
         out += "  " + label + "  ";
-        for (const char* c = spec.help; *c; ++c)
+        for (const char* c = row.help; *c; ++c)
             out += *c == '\n' ? "\n" + std::string(kColumn + 4, ' ') : std::string(1, *c);
         out += "\n";
     }
@@ -216,25 +216,25 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        const OptionSpec* spec = findOption(name);
-        if (!spec) {
+        const OptionRow* row = findOption(name);
+        if (!row) {
             r.error = "unknown option \"" + args[i] + "\"";
             return r;
         }
-        if (spec->value == None && value) {
+        if (row->value == None && value) {
             r.error = name + " takes no value";
             return r;
         }
-        if (spec->value == Required && !value) {
+        if (row->value == Required && !value) {
             if (i + 1 >= args.size()) {
                 r.error = name + " needs a value";
                 return r;
             }
             value = args[++i];
         }
-        if (spec->value == Word && !value && i + 1 < args.size() && args[i + 1] == spec->argument)
+        if (row->value == Word && !value && i + 1 < args.size() && args[i + 1] == row->argument)
             value = args[++i];
-        if (std::string e = spec->set(r.options, value); !e.empty()) {
+        if (std::string e = row->set(r.options, value); !e.empty()) {
             r.error = e;
             return r;
         }

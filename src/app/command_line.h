@@ -47,7 +47,7 @@ enum class OptionValue {
     Word,      // optional: "--name=V", or "--name W" where W is exactly the option's word
 };
 
-struct OptionSpec {
+struct OptionRow {
     const char* name;  // "--frames"
     OptionValue value;
     const char* argument;  // what --help shows after the name ("N"); for Word, the word itself
@@ -58,7 +58,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order --help lists them.
-std::span<const OptionSpec> optionTable();
+std::span<const OptionRow> optionTable();
 
 struct ParseResult {
     Options options;

@@ -12,7 +12,7 @@
 #include "game_process.h"
 
 using app::Options;
-using app::OptionSpec;
+using app::OptionRow;
 using app::optionTable;
 using app::OptionValue;
 using app::parseCommandLine;
@@ -30,13 +30,13 @@ std::string shellWords(const std::vector<std::string>& args) {
 TEST(CommandLine, EveryOptionOfTheTableIsInTheHelp) {
     const std::string help = app::usage();
     std::set<std::string> names;
-    for (const OptionSpec& spec : optionTable()) {
-        EXPECT_TRUE(names.insert(spec.name).second) << spec.name << " twice in the table";
-        std::string label = spec.name;
-        if (spec.value == OptionValue::Required) label += std::string(" ") + spec.argument;
-        if (spec.value == OptionValue::Word) label += std::string(" [") + spec.argument + "]";
+    for (const OptionRow& row : optionTable()) {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name << " twice in the table";
+        std::string label = row.name;
+        if (row.value == OptionValue::Required) label += std::string(" ") + row.argument;
+        if (row.value == OptionValue::Word) label += std::string(" [") + row.argument + "]";
         const std::string firstLine =
-            std::string(spec.help).substr(0, std::string(spec.help).find('\n'));
+            std::string(row.help).substr(0, std::string(row.help).find('\n'));
         const auto at = help.find("\n  " + label + " ");
         ASSERT_NE(at, std::string::npos) << label << " is not in:\n" << help;
         EXPECT_NE(help.find(firstLine, at), std::string::npos) << label;
@@ -108,10 +108,10 @@ TEST(CommandLine, EveryOptionSetsWhatItSays) {
         EXPECT_TRUE(c.holds(r.options)) << testing::PrintToString(c.args);
         if (!c.args.empty()) covered.insert(c.args[0].substr(0, c.args[0].find('=')));
     }
-    for (const OptionSpec& spec : optionTable()) {
-        EXPECT_TRUE(covered.count(spec.name)) << spec.name << " has no case here";
-        if (spec.alias) {
-            EXPECT_TRUE(covered.count(spec.alias)) << spec.alias << " has no case here";
+    for (const OptionRow& row : optionTable()) {
+        EXPECT_TRUE(covered.count(row.name)) << row.name << " has no case here";
+        if (row.alias) {
+            EXPECT_TRUE(covered.count(row.alias)) << row.alias << " has no case here";
         }
     }
 }
@@ -207,8 +207,8 @@ TEST(CommandLine, EachBadValueIsABadCommandLineWithItsMessage) {
         refused.insert(c.args[0].substr(0, c.args[0].find('=')));
     }
     // Each option of the table has a bad use above.
-    for (const OptionSpec& spec : optionTable())
-        EXPECT_TRUE(refused.count(spec.name)) << spec.name << " has no bad case here";
+    for (const OptionRow& row : optionTable())
+        EXPECT_TRUE(refused.count(row.name)) << row.name << " has no bad case here";
 }
 
 // --lang is for one run: the saved choice, or the lack of one, is there after it as before.
