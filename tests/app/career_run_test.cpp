@@ -69,6 +69,20 @@ wait-until scene GamePlay timeout 6
 frames 2
 )";
 
+// The tutorial's three messages read, then the autoplay player wins level 1.
+const std::string kTutorialWon = R"(click Levels/Level1/TutorialCanvas/MsgPanel/Msg1/OkButton
+frames 1
+seconds 3.1
+click Levels/Level1/TutorialCanvas/MsgPanel/Msg2/OkButton
+frames 1
+seconds 3.1
+click Levels/Level1/TutorialCanvas/MsgPanel/Msg3/OkButton
+frames 1
+autoplay on
+wait-until active MatchPanels/LevelComplete timeout 400
+autoplay off
+)";
+
 const char* const kInstruction = "MatchPanels/Instruction_Panel/Card/InstructionText";
 
 TEST_F(CareerRun, FromTheMenuThroughAWonLevelToTheNextAndBackToTheMenu) {
@@ -81,18 +95,7 @@ expect text Canvas/ScoreBar/Level "第1关"
 click MatchPanels/Instruction_Panel/Card/StartButton
 frames 1
 expect timescale 1
-click Levels/Level1/TutorialCanvas/MsgPanel/Msg1/OkButton
-frames 1
-seconds 3.1
-click Levels/Level1/TutorialCanvas/MsgPanel/Msg2/OkButton
-frames 1
-seconds 3.1
-click Levels/Level1/TutorialCanvas/MsgPanel/Msg3/OkButton
-frames 1
-autoplay on
-wait-until active MatchPanels/LevelComplete timeout 400
-autoplay off
-expect text Canvas/ScoreBar/Wallet/Coins "50"
+)" + kTutorialWon + R"(expect text Canvas/ScoreBar/Wallet/Coins "50"
 click MatchPanels/LevelComplete/Card/NextButton
 frames 3
 expect text )" +
@@ -437,18 +440,7 @@ expect text MatchPanels/PausePanel/Card/Title "Paused"
 expect text MatchPanels/PausePanel/Card/ResumeButton/Label "Resume"
 click MatchPanels/PausePanel/Card/ResumeButton
 frames 1
-click Levels/Level1/TutorialCanvas/MsgPanel/Msg1/OkButton
-frames 1
-seconds 3.1
-click Levels/Level1/TutorialCanvas/MsgPanel/Msg2/OkButton
-frames 1
-seconds 3.1
-click Levels/Level1/TutorialCanvas/MsgPanel/Msg3/OkButton
-frames 1
-autoplay on
-wait-until active MatchPanels/LevelComplete timeout 400
-autoplay off
-expect text MatchPanels/LevelComplete/Card/Title "Victory!"
+)" + kTutorialWon + R"(expect text MatchPanels/LevelComplete/Card/Title "Victory!"
 expect text MatchPanels/LevelComplete/Card/NextButton/Label "Next Level"
 quit
 )";
