@@ -20,3 +20,9 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// Memory from a no-throw new is given back through the plain delete above, so it must come from
+// malloc too (the GL driver's compiler allocates this way).
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    testing_support::countAllocation();
+    return std::malloc(n ? n : 1);
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/render/blob_shadow.h"
@@ -102,8 +103,10 @@ GlRenderer::~GlRenderer() {
     for (unsigned p : {depth_, sky_, blob_}) glDeleteProgram(p);
     for (const LitProgram& v : variants_)
         if (v.id) glDeleteProgram(v.id);
-    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-    if (shadowDepth_) glDeleteTextures(1, &shadowDepth_);
+    for (unsigned fbo : {shadowFbo_, staticFbo_})
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+    for (unsigned texture : {shadowDepth_, staticDepth_})
+        if (texture) glDeleteTextures(1, &texture);
     if (scene_.fbo) glDeleteFramebuffers(1, &scene_.fbo);
     if (scene_.color) glDeleteRenderbuffers(1, &scene_.color);
     if (scene_.depth) glDeleteRenderbuffers(1, &scene_.depth);
@@ -239,43 +242,53 @@ const GlRenderer::LitProgram* GlRenderer::useVariant(unsigned variant, const Fra
 void GlRenderer::ensureShadowTarget(int resolution) {
     resolution = std::clamp(resolution, 256, 4096);
     if (resolution == shadowSize_) return;
-    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-    if (!shadowDepth_) glGenTextures(1, &shadowDepth_);
     shadowSize_ = resolution;
-    glBindTexture(GL_TEXTURE_2D, shadowDepth_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
+    squarePlaced_ = false;
+    staticValid_ = false;
+    // 16-bit depth: over the square's depth range (about 65 m) still a millimetre a step, at half
+    // the memory of 24 bits (which take 32).
+    for (auto [fbo, texture] :
+         {std::pair{&shadowFbo_, &shadowDepth_}, {&staticFbo_, &staticDepth_}}) {
+        if (!*fbo) glGenFramebuffers(1, fbo);
+        if (!*texture) glGenTextures(1, texture);
+        glBindTexture(GL_TEXTURE_2D, *texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, resolution, resolution, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, *texture, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    sampledShadow_ = shadowDepth_;
 }
 
 void GlRenderer::setRenderScale(float scale) { renderScale_ = std::clamp(scale, 0.5f, 1.0f); }
 
-void GlRenderer::ensureTarget(Target& t, int width, int height) {
+void GlRenderer::ensureTarget(Target& t, int width, int height, bool depth) {
     if (t.fbo && width == t.width && height == t.height) return;
     if (!t.fbo) {
         glGenFramebuffers(1, &t.fbo);
         glGenRenderbuffers(1, &t.color);
-        glGenRenderbuffers(1, &t.depth);
+        if (depth) glGenRenderbuffers(1, &t.depth);
     }
     t.width = width;
     t.height = height;
     glBindRenderbuffer(GL_RENDERBUFFER, t.color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (t.depth) {
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
 }
 
 // ---- the frame
@@ -331,6 +344,13 @@ void GlRenderer::gather(Runtime& runtime, const Camera& camera, const Frame& fra
                                             screen.y, r->minScreenSize);
             if (grow > 1.0f) model = scaledAboutCentre(r->mesh, model, grow);
         }
+        if (model == r->drawnModel) {
+            if (r->stillFrames < kStillFrames) ++r->stillFrames;
+        } else {
+            r->drawnModel = model;
+            r->stillFrames = 0;
+        }
+        const bool still = r->stillFrames >= kStillFrames;
         Color tint = r->tint;
         bool seeThrough = false;
         if (r->seeThroughOpacity < 0.999f) {
@@ -353,17 +373,21 @@ void GlRenderer::gather(Runtime& runtime, const Camera& camera, const Frame& fra
             const Material& m = r->materialFor(i);
             unsigned variant = 0;
             if (m.alphaCutoff > 0.0f) variant |= Cutout;
-            if (m.mainTexture) variant |= Textured;
+            // Untextured materials read a white texel and matte ones get no highlight from the
+            // same program: a texel and a few values per pixel cost less than a program of their
+            // own (Mesa keeps its compiled code and state per program).
+            variant |= Textured;
             if (m.unlit)
                 variant |= Unlit;
             else {
-                if (m.smoothness > 0.02f) variant |= Specular;
+                variant |= Specular;
                 if (r->receiveShadow) variant |= shadowBits_;
             }
             const bool transparent = m.transparent() || tint.a < 0.999f;
             DrawItem item{model,   r,       &m,
                           tint,    depth,   static_cast<std::uint16_t>(i),
-                          r->mesh, variant, seeThrough && !m.transparent()};
+                          r->mesh, variant, seeThrough && !m.transparent(),
+                          still};
             if (transparent)
                 transparent_.push_back(item);
             else
@@ -382,43 +406,113 @@ void GlRenderer::gather(Runtime& runtime, const Camera& camera, const Frame& fra
     stats_.transparent = static_cast<int>(transparent_.size());
 }
 
-void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame& frame) {
-    ensureShadowTarget(light.shadowResolution);
+void GlRenderer::placeShadowSquare(const Light& light, const Camera& camera, Frame& frame) {
     const float radius = std::max(light.shadowDistance, 0.5f) * 0.5f;
+    // The square is a quarter wider than asked and moves only once the wanted centre has left
+    // that margin: a camera sliding after the ball keeps it (and so the static shadows) in place.
+    const float margin = radius * 0.25f;
+    const float cover = radius + margin;
     const Vec3 camPos = camera.transform().position();
     const Vec3 camFwd = camera.transform().rotation() * kForward;
-    const Vec3 centre = camPos + camFwd * radius;
     const Vec3 d = frame.lightDir;
     const Vec3 up = std::abs(d.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
     const Mat4 view = glm::lookAtLH(Vec3{0.0f}, d, up);
-    // Snap the covered square to whole texels so shadow edges do not crawl as the camera moves.
-    const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
-    Vec3 c = Vec3(view * Vec4(centre, 1.0f));
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
+    const Vec3 wanted = Vec3(view * Vec4(camPos + camFwd * radius, 1.0f));
+    const Vec3 off = glm::abs(wanted - squareCentre_);
+    if (!squarePlaced_ || d != squareLight_ || radius != squareRadius_ || off.x > margin ||
+        off.y > margin || off.z > margin) {
+        // On whole texels, so shadow edges land on the same pixels wherever it is placed.
+        const float texel = 2.0f * cover / static_cast<float>(shadowSize_);
+        squareCentre_ = {std::floor(wanted.x / texel) * texel, std::floor(wanted.y / texel) * texel,
+                         wanted.z};
+        squareLight_ = d;
+        squareRadius_ = radius;
+        squarePlaced_ = true;
+    }
+    const Vec3 c = squareCentre_;
     // Casters up to 40 m towards the light still shade the covered area.
-    const Mat4 proj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
-                                      c.z - radius - 40.0f, c.z + radius + 10.0f);
+    const Mat4 proj = glm::orthoLH_NO(c.x - cover, c.x + cover, c.y - cover, c.y + cover,
+                                      c.z - cover - 40.0f, c.z + cover + 10.0f);
     frame.shadowMatrix = proj * view;
     frame.shadow = {std::clamp(light.shadowStrength, 0.0f, 1.0f),
                     1.0f / static_cast<float>(shadowSize_), 0.0f, 0.0f};
-    frame.normalOffset = texel * 1.5f;
+    frame.normalOffset = 2.0f * cover / static_cast<float>(shadowSize_) * 1.5f;
+}
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    glClear(GL_DEPTH_BUFFER_BIT);
+std::uint64_t GlRenderer::staticShadowKey(const Frame& frame) const {
+    // Summed per caster, so the key does not depend on the draw order (which follows the camera).
+    std::uint64_t key = 0;
+    for (const auto* items : {&opaque_, &transparent_})
+        for (const DrawItem& item : *items) {
+            if (!item.still || !item.renderer->castShadow ||
+                (items == &transparent_ && !item.seeThrough))
+                continue;
+            std::uint64_t h = 0xcbf29ce484222325ull;
+            const auto mix = [&h](const auto& value) {
+                const auto* b = reinterpret_cast<const unsigned char*>(&value);
+                for (std::size_t i = 0; i < sizeof value; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+            };
+            mix(item.model);
+            mix(item.mesh);
+            mix(item.subMesh);
+            key += h;
+        }
+    std::uint64_t h = key;
+    const auto* b = reinterpret_cast<const unsigned char*>(&frame.shadowMatrix);
+    for (std::size_t i = 0; i < sizeof frame.shadowMatrix; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+    return h;
+}
+
+void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame& frame) {
+    ensureShadowTarget(light.shadowResolution);
+    placeShadowSquare(light, camera, frame);
+    stats_.shadowCasters = 0;
     glUseProgram(depth_);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    stats_.shadowCasters = 0;
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    // still: the kept static shadows; moving: the rest, drawn every frame.
+    const auto drawCasters = [this, &frame](bool still) {
+        bool any = false;
+        for (const auto* items : {&opaque_, &transparent_})
+            for (const DrawItem& item : *items) {
+                if (item.still != still || !item.renderer->castShadow ||
+                    (items == &transparent_ && !item.seeThrough))
+                    continue;
+                any = true;
+                setMat4(depthMvp_, frame.shadowMatrix * item.model);
+                drawMesh(item.mesh, item.subMesh);
+                ++stats_.shadowCasters;
+            }
+        return any;
+    };
+    const std::uint64_t key = staticShadowKey(frame);
+    if (!staticValid_ || key != staticKey_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, staticFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawCasters(true);
+        staticKey_ = key;
+        staticValid_ = true;
+        stats_.staticShadowsDrawn = true;
+    }
+    bool moving = false;
     for (const auto* items : {&opaque_, &transparent_})
-        for (const DrawItem& item : *items) {
-            if (!item.renderer->castShadow || (items == &transparent_ && !item.seeThrough))
-                continue;
-            setMat4(depthMvp_, frame.shadowMatrix * item.model);
-            drawMesh(item.mesh, item.subMesh);
-            ++stats_.shadowCasters;
-        }
+        for (const DrawItem& item : *items)
+            moving = moving || (!item.still && item.renderer->castShadow &&
+                                (items == &opaque_ || item.seeThrough));
+    if (moving) {
+        // The static shadows copied in (a plain copy of the same format, no drawing), the moving
+        // casters drawn over them.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        drawCasters(false);
+        sampledShadow_ = shadowDepth_;
+    } else {
+        sampledShadow_ = staticDepth_;
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -427,7 +521,7 @@ void GlRenderer::drawItems(const std::vector<DrawItem>& items, const Frame& fram
                            bool transparent) {
     if (items.empty()) return;
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+    glBindTexture(GL_TEXTURE_2D, sampledShadow_);
     glActiveTexture(GL_TEXTURE0);
 
     const LitProgram* program = nullptr;
@@ -447,7 +541,8 @@ void GlRenderer::drawItems(const std::vector<DrawItem>& items, const Frame& fram
         const LitUniforms& u = program->u;
         if (&m != bound) {
             bound = &m;
-            if (m.mainTexture) glBindTexture(GL_TEXTURE_2D, textures_.glName(m.mainTexture));
+            glBindTexture(GL_TEXTURE_2D, m.mainTexture ? textures_.glName(m.mainTexture, true)
+                                                       : textures_.white());
             setVec4(u.surface, {m.smoothness, m.emission, m.alphaCutoff,
                                 std::exp2(3.0f + m.smoothness * 7.0f)});
             setVec4(u.uvTransform, {m.textureScale, m.textureOffset});
@@ -678,18 +773,16 @@ void GlRenderer::render(Runtime& runtime) {
         stats_.kept = true;
         return;
     }
-    // Still for a frame at full scale: draw this one where it can be kept.
+    // Still for a frame at full scale: this one is kept (its colour copied aside once drawn).
     unsigned target = 0;
     if (scaled_) {
-        ensureTarget(scene_, w, h);
+        ensureTarget(scene_, w, h, true);
         target = scene_.fbo;
-    } else if (!changed_) {
-        ensureTarget(keep_, w, h);
-        target = keep_.fbo;
     }
+    const bool keep = !scaled_ && !changed_;
     picture_ = next_;
     rendered_ = true;
-    kept_ = target != 0;
+    kept_ = scaled_ || keep;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
@@ -701,6 +794,7 @@ void GlRenderer::render(Runtime& runtime) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (!camera_) {
+        kept_ = scaled_;  // a clear is as cheap as the copy back
         finish(target, w, h, screenW, screenH);
         return;
     }
@@ -730,6 +824,14 @@ void GlRenderer::render(Runtime& runtime) {
     }
     glBindVertexArray(0);
     glFrontFace(GL_CCW);  // what ImGui and other GL users expect
+    if (keep) {
+        // Colour only: the kept picture is never drawn into, so it needs no depth of its own.
+        ensureTarget(keep_, w, h, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, keep_.fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     finish(target, w, h, screenW, screenH);
 #ifndef NDEBUG
     // One check a frame, in debug builds only: checks per draw would stall the pipeline.

@@ -29,9 +29,11 @@ class GlRenderer final : public SceneRenderer {
   public:
     struct Stats {
         int drawCalls = 0;      // of the last frame, all passes
-        int shadowCasters = 0;  // drawn into the shadow map
+        int shadowCasters = 0;  // shadow draws this frame: the moving casters (and, when the
+                                // kept static shadows were redrawn, the still ones too)
         int transparent = 0;    // transparent draws
         bool kept = false;      // the kept picture was shown instead of drawing the scene
+        bool staticShadowsDrawn = false;  // the kept shadows of still casters were redrawn
     };
 
     // `textures` (normally the window's) must outlive the renderer; destroy the renderer before the
@@ -60,6 +62,9 @@ class GlRenderer final : public SceneRenderer {
     enum class ShadowQuality { Off, Hard, Soft };
     void setShadowQuality(ShadowQuality quality) { shadowQuality_ = quality; }
     ShadowQuality shadowQuality() const { return shadowQuality_; }
+    // Frames a shadow caster's matrix must hold before its shadow is kept with the static ones
+    // (drawn once, copied into each frame's shadow map); moving casters are drawn every frame.
+    static constexpr int kStillFrames = 60;
 
   private:
     struct DrawItem {
@@ -72,6 +77,7 @@ class GlRenderer final : public SceneRenderer {
         MeshKind mesh;
         unsigned variant;
         bool seeThrough;  // an opaque renderer faded for now: still casts its shadow
+        bool still;       // its matrix has held for kStillFrames: a static shadow caster
     };
     struct MeshRange {
         int baseVertex = 0;
@@ -85,12 +91,17 @@ class GlRenderer final : public SceneRenderer {
     void drawSky(const Frame& frame);
     void drawBlobs(Runtime& runtime, const Frame& frame);
     void ensureShadowTarget(int resolution);
-    // An offscreen colour and depth target, made or resized to width × height.
+    // Places the light's covered square; it stays put while the camera moves a little, so the
+    // static shadows can be kept.
+    void placeShadowSquare(const Light& light, const Camera& camera, Frame& frame);
+    // Hash of the static casters and the square: when it changes, the static shadows are redrawn.
+    std::uint64_t staticShadowKey(const Frame& frame) const;
+    // An offscreen colour (and depth) target, made or resized to width × height.
     struct Target {
         unsigned fbo = 0, color = 0, depth = 0;
         int width = 0, height = 0;
     };
-    static void ensureTarget(Target& target, int width, int height);
+    static void ensureTarget(Target& target, int width, int height, bool depth);
     // Brings a reduced-resolution scene into the window and leaves the default framebuffer bound.
     void finish(unsigned target, int w, int h, int screenW, int screenH);
     void drawMesh(MeshKind mesh, std::size_t subMesh);
@@ -130,8 +141,19 @@ class GlRenderer final : public SceneRenderer {
     LitProgram variants_[kVariants];
     std::int64_t frameNumber_ = 0;
     unsigned shadowBits_ = 0;  // Shadowed (| SoftShadows) while the light casts shadows this frame
+    // The shadow map the lit pass reads: the kept static shadows copied in, moving casters on top.
     unsigned shadowFbo_ = 0, shadowDepth_ = 0;
+    // The static casters' shadows alone, drawn again only when they or the square change.
+    unsigned staticFbo_ = 0, staticDepth_ = 0;
+    std::uint64_t staticKey_ = 0;
+    bool staticValid_ = false;
+    unsigned sampledShadow_ = 0;  // the depth texture the lit pass reads this frame
     int shadowSize_ = 0;
+    // The covered square, in the light's view space, and what it was placed for.
+    bool squarePlaced_ = false;
+    Vec3 squareCentre_{0.0f};
+    Vec3 squareLight_{0.0f};
+    float squareRadius_ = 0.0f;
     // The reduced-resolution scene target, while the render scale is below 1.
     float renderScale_ = 1.0f;
     ShadowQuality shadowQuality_ = ShadowQuality::Soft;
@@ -150,7 +172,7 @@ class GlRenderer final : public SceneRenderer {
     std::uint64_t picture_ = 0;  // hash of what the last rendered picture shows
     bool rendered_ = false;      // picture_ is on record
     // The last picture, to copy back while nothing changes: the scaled target holds it anyway; at
-    // full scale it is drawn into keep_ once the scene has held still for a frame.
+    // full scale its colour is copied into keep_ once the scene has held still for a frame.
     bool kept_ = false;
     Target keep_;
 

@@ -18,7 +18,7 @@ GlTextures::~GlTextures() {
     glDeleteTextures(1, &white_);
 }
 
-unsigned GlTextures::glName(const TextureRef& texture) {
+unsigned GlTextures::glName(const TextureRef& texture, bool mipmapped) {
     if (!texture) return 0;
     auto [it, added] = entries_.try_emplace(texture->id());
     Entry& e = it->second;
@@ -26,9 +26,17 @@ unsigned GlTextures::glName(const TextureRef& texture) {
         e.texture = texture;
         glGenTextures(1, &e.name);
     }
+    e.mipmapped = e.mipmapped || mipmapped;
     if (e.version != texture->version()) {
-        upload(*texture, e.name);
+        upload(*texture, e);
         e.version = texture->version();
+        e.hasMipmaps = e.mipmapped;
+    } else if (e.mipmapped && !e.hasMipmaps) {
+        // Uploaded for the UI first: the levels are made from the GL copy, no pixels needed.
+        glBindTexture(GL_TEXTURE_2D, e.name);
+        makeMipmaps();
+        e.hasMipmaps = true;
+        ++uploads_;
     }
     return e.name;
 }
@@ -37,21 +45,28 @@ void* GlTextures::imguiId(const TextureRef& texture) {
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(glName(texture)));
 }
 
-void GlTextures::upload(const Texture& t, unsigned name) {
+void GlTextures::makeMipmaps() {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+}
+
+void GlTextures::upload(const Texture& t, const Entry& e) {
     ++uploads_;
-    glBindTexture(GL_TEXTURE_2D, name);
+    glBindTexture(GL_TEXTURE_2D, e.name);
     // Plain RGBA8, not sRGB: ImGui samples these too and expects the stored values; the scene
     // shader decodes to linear itself.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (t.width() == 0 || t.height() == 0) return;  // an empty crop: nothing to show
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t.pixels().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
     const GLint wrap = t.repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (e.mipmapped)
+        makeMipmaps();
+    else
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     // The GPU now has the picture; an image file's pixels are read again only if asked for.
     t.releasePixels();
 }

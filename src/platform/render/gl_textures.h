@@ -18,7 +18,9 @@ class GlTextures {
     GlTextures& operator=(const GlTextures&) = delete;
 
     // The GL texture name holding `texture`'s pixels (uploaded now if new or changed); 0 for null.
-    unsigned glName(const TextureRef& texture);
+    // Mipmaps (a third more memory) are made only once something asks for them: the 3D scene
+    // shrinks its textures with distance, the UI draws its images at about their own size.
+    unsigned glName(const TextureRef& texture, bool mipmapped = false);
     // The same, as ImGui::Image wants it.
     void* imguiId(const TextureRef& texture);
     // A 1x1 white texture for untextured materials.
@@ -34,8 +36,12 @@ class GlTextures {
         std::weak_ptr<Texture> texture;
         unsigned name = 0;
         std::uint64_t version = 0;
+        bool mipmapped = false;   // asked for
+        bool hasMipmaps = false;  // made
     };
-    void upload(const Texture& texture, unsigned name);
+    void upload(const Texture& texture, const Entry& entry);
+    // Of the bound texture.
+    static void makeMipmaps();
     std::unordered_map<std::uint64_t, Entry> entries_;
     unsigned white_ = 0;
     int collectCountdown_ = 0;

@@ -39,6 +39,23 @@ class Builder {
         const auto d = vertex(centre - u + v, n, {0, 1});
         quad(a, b, c, d);
     }
+    // The same face cut into cells x cells quads: per-vertex light and fog stay close to the
+    // per-pixel values across a large surface (a floor).
+    void grid(Vec3 centre, Vec3 u, Vec3 v, Vec3 n, int cells) {
+        const auto first = static_cast<std::uint32_t>(mesh_.vertices.size());
+        const auto row = static_cast<std::uint32_t>(cells + 1);
+        for (int j = 0; j <= cells; ++j)
+            for (int i = 0; i <= cells; ++i) {
+                const float s = static_cast<float>(i) / static_cast<float>(cells);
+                const float t = static_cast<float>(j) / static_cast<float>(cells);
+                vertex(centre + u * (2.0f * s - 1.0f) + v * (2.0f * t - 1.0f), n, {s, t});
+            }
+        for (std::uint32_t j = 0; j < row - 1; ++j)
+            for (std::uint32_t i = 0; i < row - 1; ++i) {
+                const std::uint32_t a = first + j * row + i;
+                quad(a, a + 1, a + 1 + row, a + row);
+            }
+    }
     // Ends the current sub-mesh; the next triangles start a new one.
     void endSubMesh() {
         const auto first = mesh_.subMeshes.empty() ? 0u
@@ -192,7 +209,7 @@ MeshData makeCylinder(int segments) {
 
 MeshData makePlane() {
     Builder b;
-    b.face({0, 0, 0}, {0.5f, 0, 0}, {0, 0, 0.5f}, {0, 1, 0});
+    b.grid({0, 0, 0}, {0.5f, 0, 0}, {0, 0, 0.5f}, {0, 1, 0}, 16);
     return b.finish();
 }
 

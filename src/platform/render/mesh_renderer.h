@@ -43,6 +43,10 @@ class MeshRenderer final : public Component {
 
     // The renderer's own bookkeeping, not scene data: how far the see-through fade has gone (0..1).
     float seeThroughAmount = 0.0f;
+    // Also the renderer's: the matrix it was last drawn with and for how many frames in a row it
+    // stayed so. A shadow caster held still long enough goes into the light's kept static shadows.
+    Mat4 drawnModel{0.0f};
+    int stillFrames = 0;
 
     static void reflect(TypeBuilder<MeshRenderer>& t);
 

@@ -7,6 +7,13 @@ namespace engine::shaders {
 // sides of most branches): ALPHA_TEST (cut-outs; a discard anywhere turns off early depth tests),
 // UNLIT, SPECULAR (highlight and rim), SHADOWS (reads the shadow map), SOFT_SHADOWS (four reads),
 // TEXTURED.
+//
+// A software renderer pays for every pixel's instructions and for every value handed from the
+// vertex to the pixel, so the light is worked out per vertex: ambient and diffuse light are exact
+// there for a flat face under a directional light, and the highlight, rim and fog change slowly
+// enough across a face (large surfaces are built of several cells, see mesh.cpp). The material's
+// colour, emission and the exposure are folded in as well. A pixel reads its texture and the shadow
+// map, mixes the two prepared lights by the shadow and applies the tone curve.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -17,58 +24,107 @@ uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform vec4 uUvTransform;    // scale xy, offset zw
 uniform float uNormalOffset;  // world units: pushes shadow lookups off the surface (no acne)
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec4 uColor;          // linear rgb, alpha
+uniform vec4 uSurface;        // smoothness, emission, alpha cutoff, highlight power
+uniform vec3 uCameraPos;
+uniform vec3 uLightDir;       // the way the light travels
+uniform vec3 uLightColor;     // linear, times intensity
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uFog;            // start, 1 / (end - start) (0: no fog), unused
+uniform float uExposure;
+#ifdef TEXTURED
 out vec2 vUv;
+#endif
+out vec4 vBase;    // rgb: light left in full shadow (display colour when unlit); a: fog amount
+#ifndef UNLIT
+out vec3 vLit;     // light the shadow takes away
+#ifdef SPECULAR
+out vec3 vShine;   // the highlight, also taken by the shadow
+#endif
 #ifdef SHADOWS
 out vec3 vShadow;
 #endif
+#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+#ifdef TEXTURED
     vec2 uv = aUv * uUvTransform.xy + uUvTransform.zw;
     vUv = vec2(uv.x, 1.0 - uv.y);  // pixels are stored top row first
+#endif
+    vec3 toCamera = uCameraPos - world.xyz;
+    float distance = length(toCamera);
+    float fog = clamp((distance - uFog.x) * uFog.y, 0.0, 1.0);
+#ifdef UNLIT
+    // Unlit colours are authored as they should show: no light, no tone curve (gamma 2 out).
+    vBase = vec4(sqrt(uColor.rgb), fog * fog);
+#else
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    vec3 l = -uLightDir;
+    float ndl = max(dot(n, l), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    // Shadowed, a surface keeps three quarters of its ambient light and none of the sun's;
+    // emission shows the material's own colour whatever the light.
+    float keep = (1.0 - uSurface.y) * uExposure;
+    vBase = vec4((ambient * (0.75 * keep) + uSurface.y * uExposure) * uColor.rgb, fog * fog);
+    vLit = (ambient * 0.25 + uLightColor * ndl) * (keep * uColor.rgb);
+#ifdef SPECULAR
+    vec3 v = toCamera / max(distance, 1e-4);
+    vec3 h = normalize(l + v);
+    float smoothness = uSurface.x;
+    float power = uSurface.w;
+    // Schlick's stand-in for pow(x, power): one division instead of a log and an exp.
+    float ndh = max(dot(n, h), 0.0);
+    float highlight = ndh / (power - power * ndh + ndh);
+    float f = 1.0 - max(dot(v, h), 0.0);
+    float f2 = f * f;
+    float fresnel = 0.04 + 0.96 * f2 * f2 * f;
+    // Matte materials (smoothness 0) have neither highlight nor rim.
+    float glossy = step(0.02, smoothness) * keep;
+    float specular = highlight * (power + 8.0) * 0.04 * fresnel * smoothness;
+    vShine = uLightColor * (specular * ndl * glossy);
+    // A faint rim of sky light keeps silhouettes readable against dark backgrounds.
+    float r = 1.0 - max(dot(n, v), 0.0);
+    float r2 = r * r;
+    vBase.rgb += uAmbientSky * (r2 * r2 * 0.25 * (0.3 + smoothness) * glossy);
+#endif
 #ifdef SHADOWS
-    vec4 s = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uNormalOffset, 1.0);
+    vec4 s = uShadowMatrix * vec4(world.xyz + n * uNormalOffset, 1.0);
     vShadow = s.xyz / s.w * 0.5 + 0.5;
+#endif
 #endif
     gl_Position = uViewProj * world;
 }
 )";
 
 const char* const kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
+#ifdef TEXTURED
 in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+in vec4 vBase;
+#ifndef UNLIT
+in vec3 vLit;
+#ifdef SPECULAR
+in vec3 vShine;
+#endif
 #ifdef SHADOWS
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uShadow;       // strength, texel size (uv), unused, unused
 #endif
-uniform sampler2D uTexture;
+#endif
 uniform vec4 uColor;        // linear rgb, alpha
 uniform vec4 uSurface;      // smoothness, emission, alpha cutoff, highlight power
-uniform vec3 uCameraPos;
-uniform vec3 uLightDir;     // the way the light travels
-uniform vec3 uLightColor;   // linear, times intensity
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;     // display values: fog fades towards the drawn horizon
-uniform vec3 uFog;          // start, 1 / (end - start) (0: no fog), unused
-uniform float uExposure;
 out vec4 fragColor;
-
-// Gamma 2 instead of the exact sRGB curve: nearly the same, and far cheaper on a software renderer.
-vec3 toLinear(vec3 c) { return c * c; }
-vec3 toDisplay(vec3 c) { return sqrt(c); }
 
 // A filmic curve (Narkowicz's fit of ACES): gentle roll-off of highlights.
 vec3 tonemap(vec3 x) {
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 
-#ifdef SHADOWS
+#if defined(SHADOWS) && !defined(UNLIT)
 float shadowFactor() {
     // One bilinear compare (2x2 texels); soft shadows take four, offset by most of a texel.
     // Outside the covered square everything is lit.
@@ -80,60 +136,44 @@ float shadowFactor() {
 #else
     float lit = texture(uShadowMap, p);
 #endif
-    return vShadow == p ? mix(1.0, lit, uShadow.x) : 1.0;
+    return vShadow == p ? 1.0 - uShadow.x + uShadow.x * lit : 1.0;
 }
 #endif
 
 void main() {
 #ifdef TEXTURED
     vec4 tex = texture(uTexture, vUv);
-    vec3 albedo = toLinear(tex.rgb) * uColor.rgb;
     float alpha = tex.a * uColor.a;
 #else
-    vec3 albedo = uColor.rgb;
     float alpha = uColor.a;
 #endif
 #ifdef ALPHA_TEST
     if (alpha < uSurface.z) discard;
 #endif
 #ifdef UNLIT
-    // Unlit colours are authored as they should show: no light, no tone curve.
-    vec3 color = albedo;
+#ifdef TEXTURED
+    vec3 display = tex.rgb * vBase.rgb;  // gamma 2 in and out: the texture's values need no curve
 #else
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 l = -uLightDir;
-    float ndl = max(dot(n, l), 0.0);
+    vec3 display = vBase.rgb;
+#endif
+#else
 #ifdef SHADOWS
     float shadow = shadowFactor();
 #else
     float shadow = 1.0;
 #endif
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 color = albedo * (ambient * mix(1.0, shadow, 0.25) + uLightColor * (ndl * shadow));
+    vec3 light = vBase.rgb + vLit * shadow;
+    // Gamma 2 instead of the exact sRGB curve: nearly the same, and far cheaper on a software
+    // renderer.
+#ifdef TEXTURED
+    light *= tex.rgb * tex.rgb;
+#endif
 #ifdef SPECULAR
-    vec3 toCamera = uCameraPos - vWorld;
-    vec3 v = toCamera * inversesqrt(max(dot(toCamera, toCamera), 1e-8));
-    vec3 h = normalize(l + v);
-    float smoothness = uSurface.x;
-    float power = uSurface.w;
-    // Schlick's stand-in for pow(x, power): one division instead of a log and an exp.
-    float ndh = max(dot(n, h), 0.0);
-    float highlight = ndh / (power - power * ndh + ndh);
-    float f = 1.0 - max(dot(v, h), 0.0);
-    float f2 = f * f;
-    float fresnel = 0.04 + 0.96 * f2 * f2 * f;
-    float specular = highlight * (power + 8.0) * 0.04 * fresnel * smoothness;
-    // A faint rim of sky light keeps silhouettes readable against dark backgrounds.
-    float r = 1.0 - max(dot(n, v), 0.0);
-    float r2 = r * r;
-    color += uLightColor * (specular * ndl * shadow) + uAmbientSky * (r2 * r2 * 0.25 * (0.3 + smoothness));
+    light += vShine * shadow;
 #endif
-    color = tonemap(mix(color, albedo, uSurface.y) * uExposure);
+    vec3 display = sqrt(tonemap(light));
 #endif
-    vec3 display = toDisplay(color);
-    float fog = clamp((length(uCameraPos - vWorld) - uFog.x) * uFog.y, 0.0, 1.0);
-    fragColor = vec4(mix(display, uFogColor, fog * fog), alpha);
+    fragColor = vec4(mix(display, uFogColor, vBase.a), alpha);
 }
 )";
 

@@ -53,6 +53,8 @@ class WindowFixture : public ::testing::Test {
     fs::path shot;
     Camera* camera = nullptr;
     MeshRenderer* box = nullptr;
+    MeshRenderer* sphere = nullptr;
+    Light* sun = nullptr;
 
     void SetUp() override {
         std::string error;
@@ -104,13 +106,13 @@ class WindowFixture : public ::testing::Test {
             glm::normalize(Vec3{0.0f, 0.6f, 0.0f} - Vec3{0.0f, 2.0f, -3.5f}), kUp));
         camera = &cam.addComponent<Camera>();
         camera->fieldOfView = 50.0f;
-        auto& sun = rt.createObject("Sun");
-        sun.transform().setEulerAngles({90.0f, 0.0f, 0.0f});
-        sun.addComponent<Light>();
+        auto& sunObject = rt.createObject("Sun");
+        sunObject.transform().setEulerAngles({90.0f, 0.0f, 0.0f});
+        sun = &sunObject.addComponent<Light>();
         add("Floor", MeshKind::Plane, {0, 0, 0}, {12, 1, 12}, Color{0.55f, 0.57f, 0.6f, 1});
         box = &add("Box", MeshKind::Box, {0, 0.3f, 0}, {1.2f, 0.6f, 1.2f},
                    Color{0.18f, 0.67f, 0.29f, 1});
-        add("Sphere", MeshKind::Sphere, {0, 1.2f, 0}, Vec3{0.6f}, Color{1, 1, 1, 1});
+        sphere = &add("Sphere", MeshKind::Sphere, {0, 1.2f, 0}, Vec3{0.6f}, Color{1, 1, 1, 1});
         add("Marker", MeshKind::Box, {1.6f, 0.25f, 0}, Vec3{0.5f}, Color{0.85f, 0.1f, 0.1f, 1});
     }
 
@@ -367,6 +369,55 @@ TEST_F(WindowFixture, AStillPictureIsKeptAndOnlyChangesAreDrawn) {
         const Vec3 marker = img.at(screen({1.6f, 0.25f, -0.25f}));
         EXPECT_GT(marker.r, marker.g + 60.0f) << describe(marker);
     }
+}
+
+// Where a point's shadow falls on the floor (y = 0) under the fixture's light.
+Vec3 onFloor(Vec3 p, Vec3 lightDir) { return p + lightDir * (p.y / -lightDir.y); }
+
+// Casters that hold still keep their shadows from frame to frame; only the moving ones are drawn
+// into the shadow map each frame, and both shadows show where they belong.
+TEST_F(WindowFixture, StillShadowsAreKeptAndMovingOnesDrawnEachFrame) {
+    // A slanted light, so the shadows fall on open floor to the right (+x).
+    sun->transform().setEulerAngles({45.0f, 90.0f, 0.0f});
+    const Vec3 d = sun->direction();
+    ASSERT_GT(d.x, 0.5f);
+    sphere->transform().setPosition({0, 1.2f, -1.2f});
+    int step = 0;
+    const auto frames = [&](int n, bool checkSteady) {
+        for (int i = 0; i < n; ++i) {
+            // The sphere never holds still; the box, the floor and the marker do.
+            sphere->transform().setPosition({(++step % 2) * 0.004f, 1.2f, -1.2f});
+            rt.frame(1.0f / 60.0f);
+            if (checkSteady) {
+                EXPECT_FALSE(renderer->stats().staticShadowsDrawn) << "frame " << i;
+                EXPECT_EQ(renderer->stats().shadowCasters, 1) << "frame " << i;
+            }
+            window.present();
+        }
+    };
+    frames(GlRenderer::kStillFrames + 5, false);
+    frames(10, true);
+
+    const Image img = capture();
+    const auto darker = [&](Vec3 shadowed, Vec3 lit) {
+        const Vec3 a = img.at(screen(shadowed)), b = img.at(screen(lit));
+        EXPECT_LT(luminance(a), 0.8f * luminance(b)) << describe(a) << " vs " << describe(b);
+    };
+    // The box's shadow (from the kept map) beside it, the sphere's (drawn this frame) nearer the
+    // camera; the same spots mirrored to the left are lit.
+    const Vec3 boxShadow = onFloor({0.3f, 0.6f, -0.3f}, d);
+    const Vec3 sphereShadow = onFloor({0, 1.2f, -1.2f}, d);
+    darker(boxShadow, {-boxShadow.x, 0, boxShadow.z});
+    darker(sphereShadow, {-sphereShadow.x, 0, sphereShadow.z});
+
+    // A still caster that moves goes back to being drawn each frame, and the kept shadows are
+    // drawn again without it.
+    box->transform().setPosition({0, 0.3f, 0.1f});
+    rt.frame(1.0f / 60.0f);
+    EXPECT_TRUE(renderer->stats().staticShadowsDrawn);
+    // The still floor and marker into the kept map, then the box and the sphere over a copy of it.
+    EXPECT_EQ(renderer->stats().shadowCasters, 4);
+    window.present();
 }
 
 TEST(SoftwareRasterThreads, FollowTheUsableCoresUpToFourAndYieldToThePlayersSetting) {
