@@ -4,13 +4,13 @@
 
 namespace app {
 
-void AdaptiveResolution::frameDone(double workMs, double budgetMs) {
+void AdaptiveResolution::frameDone(double workMs, double budgetMs, double cpuMs) {
     if (mode_ != Mode::Automatic) return;
     if (settle_ > 0) {
         --settle_;
         return;
     }
-    samples_[static_cast<std::size_t>(count_++)] = workMs;
+    samples_[static_cast<std::size_t>(count_++)] = std::max(workMs, cpuMs / kCpuShare);
     if (count_ < kWindow) return;
     count_ = 0;
     // The 80th percentile: a few slow frames (a busy machine) do not lower the picture at once.

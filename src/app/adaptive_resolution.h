@@ -31,11 +31,15 @@ class AdaptiveResolution {
         : apply_(std::move(apply)) {}
     // Drives `renderer` itself.
     explicit AdaptiveResolution(engine::GlRenderer& renderer);
-    // After every frame: that frame's work in milliseconds and the budget of one frame. Judged
-    // every 20 frames by their 80th percentile: over 85 % of the budget is a step down (two when
-    // over 150 %, so a slow machine finds its picture within two seconds), under half a step up.
-    // Nothing in the fixed modes.
-    void frameDone(double workMs, double budgetMs);
+    // After every frame: that frame's work in milliseconds (wall time), the budget of one frame,
+    // and the CPU time the whole process spent on it, all threads together (0: not measured).
+    // A frame costs its wall time or its CPU time shared over kCpuShare cores, whichever is more:
+    // a software renderer's threads can hold the frame rate while burning several cores, which a
+    // player pays for in battery and heat. Judged every 20 frames by their 80th percentile: over
+    // 85 % of the budget is a step down (two when over 150 %, so a slow machine finds its picture
+    // within two seconds), under half a step up. Nothing in the fixed modes.
+    void frameDone(double workMs, double budgetMs, double cpuMs = 0.0);
+    static constexpr double kCpuShare = 2.0;
     int step() const { return step_; }
 
     // A fixed mode puts its picture in place now; Automatic goes on from the picture shown.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -25,6 +26,15 @@
 #include "state/game_manager.h"
 
 namespace app {
+namespace {
+// CPU time of the whole process so far, every thread (the software renderer's too).
+double processCpuMs() {
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0.0;
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+}  // namespace
+
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
@@ -210,6 +220,7 @@ void GameSession::loop() {
         if (options_.frames && frames_ >= *options_.frames) break;
         if (options_.seconds && rt.time().unscaledTime + 1e-9 >= *options_.seconds) break;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuMs();
         const float real =
             headless_ ? kHeadlessFrame
                       : static_cast<float>(std::chrono::duration<double>(start - last).count());
@@ -230,7 +241,8 @@ void GameSession::loop() {
         stats_.addFrame(workMs);
         overlay_.addWorkSample(workMs);
         if (drawing_.adaptive && rt.time().targetFrameRate > 0)
-            drawing_.adaptive->frameDone(workMs, 1000.0 / rt.time().targetFrameRate);
+            drawing_.adaptive->frameDone(workMs, 1000.0 / rt.time().targetFrameRate,
+                                         processCpuMs() - cpuStart);
         if (frames_ == 1) stats_.firstFrameDone();
         if (scriptDone && (headless_ || shooting)) break;
         if (harness_ && harness_->done()) break;

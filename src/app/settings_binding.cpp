@@ -11,6 +11,11 @@
 #include "platform/ui/localization.h"
 #ifndef __EMSCRIPTEN__
 #include "platform/render/window.h"
+#else
+#include <emscripten.h>
+
+// The page's title, as the window's title bar on the desktop.
+EM_JS(void, ttSetPageTitle, (const char* title), { document.title = UTF8ToString(title); });
 #endif
 
 namespace app {
@@ -91,7 +96,11 @@ void SettingsBinding::apply(const Settings& s) {
         if (!engine::useLanguage(languages_, codeOf(s.language()), &error))
             engine::log::warning("settings: language " + std::string(codeOf(s.language())) + ": " +
                                  error);
+#ifndef __EMSCRIPTEN__
         if (window_) window_->setTitle(engine::tr("Table Tennis"));
+#else
+        ttSetPageTitle(engine::tr("Table Tennis").c_str());
+#endif
     }
 }
 

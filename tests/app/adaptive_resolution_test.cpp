@@ -34,6 +34,17 @@ TEST(AdaptiveResolution, StepsDownThroughScaleThenShadowsAndBackUp) {
     EXPECT_EQ(adaptive.step(), 0);
 }
 
+// Short frames that keep many cores busy (a software renderer's threads) cost their CPU time
+// shared over two cores; up to that share they cost only their wall time.
+TEST(AdaptiveResolution, FramesThatBurnSeveralCoresStepDownThoughTheyEndInTime) {
+    AdaptiveResolution burning(nullptr);
+    for (int i = 0; i < 200; ++i) burning.frameDone(8.0, kBudget, 40.0);
+    EXPECT_GT(burning.step(), 0);
+    AdaptiveResolution sharing(nullptr);
+    for (int i = 0; i < 200; ++i) sharing.frameDone(8.0, kBudget, 2.0 * 8.0 * 1.2);
+    EXPECT_EQ(sharing.step(), 0) << "under 85 % of the budget per core of the share";
+}
+
 TEST(AdaptiveResolution, FramesFarOverTheBudgetStepTwoAtATime) {
     std::vector<int> steps;
     AdaptiveResolution adaptive(nullptr);
