@@ -220,7 +220,8 @@ void GameSession::loop() {
         if (options_.frames && frames_ >= *options_.frames) break;
         if (options_.seconds && rt.time().unscaledTime + 1e-9 >= *options_.seconds) break;
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = processCpuMs();
+        // Only the adaptive picture reads it, and the process clock is a system call.
+        const double cpuStart = drawing_.adaptive ? processCpuMs() : 0.0;
         const float real =
             headless_ ? kHeadlessFrame
                       : static_cast<float>(std::chrono::duration<double>(start - last).count());
