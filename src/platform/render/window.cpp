@@ -33,14 +33,17 @@ int usableCores() {
 }
 }  // namespace
 
-int softwareRasterThreads(int cores) { return std::clamp(cores, 1, 4); }
+int softwareRasterThreads(int cores, long pixels) {
+    return pixels <= kOneRasterThreadPixels ? 1 : std::clamp(cores, 1, 4);
+}
 
-void limitSoftwareRasterThreads() {
+void limitSoftwareRasterThreads(long pixels) {
     // Mesa's software rasteriser starts one thread per core by default; more than a few only add
     // waking and switching for a frame this size. Read when the GL context is made, and a
     // player's own setting wins.
     if (std::getenv("LP_NUM_THREADS")) return;
-    setenv("LP_NUM_THREADS", std::to_string(softwareRasterThreads(usableCores())).c_str(), 0);
+    setenv("LP_NUM_THREADS", std::to_string(softwareRasterThreads(usableCores(), pixels)).c_str(),
+           0);
 }
 
 // Step 8: the scene, then the UI, into the back buffer.
@@ -80,7 +83,10 @@ bool Window::open(const WindowOptions& options, std::string& error) {
     // The first click into an unfocused window should reach the game, as on a phone.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    limitSoftwareRasterThreads();
+    // A window opened full screen takes the display's size, unknown before SDL starts: as a large one.
+    limitSoftwareRasterThreads(options.fullscreen ? kOneRasterThreadPixels * 4
+                                                  : static_cast<long>(std::max(options.width, 64)) *
+                                                        std::max(options.height, 64));
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;

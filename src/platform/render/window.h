@@ -29,11 +29,14 @@ namespace engine {
 
 class InputStage;
 
-// The raster threads a software GL driver gets on `cores` usable cores: enough for one frame of the
-// game (1 to 4).
-int softwareRasterThreads(int cores);
-// Sets LP_NUM_THREADS from the process's usable cores unless already set; before any GL context.
-void limitSoftwareRasterThreads();
+// The raster threads a software GL driver gets for a window of `pixels` on `cores` usable cores:
+// as many as a frame needs (1 to 4). One thread holds 60 fps up to about 800x600 at half the CPU of
+// four, which only add waking and switching there; larger windows need the four.
+inline constexpr long kOneRasterThreadPixels = 500'000;
+int softwareRasterThreads(int cores, long pixels);
+// Sets LP_NUM_THREADS from the window's size and the process's usable cores unless already set;
+// before any GL context (the driver reads it when the context is made).
+void limitSoftwareRasterThreads(long pixels);
 
 struct WindowOptions {
     std::string title = "Table Tennis";

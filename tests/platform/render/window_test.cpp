@@ -420,19 +420,25 @@ TEST_F(WindowFixture, StillShadowsAreKeptAndMovingOnesDrawnEachFrame) {
     window.present();
 }
 
-TEST(SoftwareRasterThreads, FollowTheUsableCoresUpToFourAndYieldToThePlayersSetting) {
+TEST(SoftwareRasterThreads, FollowTheWindowAndTheUsableCoresUpToFourAndYieldToThePlayersSetting) {
     const struct {
-        int cores, threads;
-    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {15, 4}, {64, 4}};
-    for (const auto& c : cases) EXPECT_EQ(softwareRasterThreads(c.cores), c.threads) << c.cores;
+        int cores;
+        long pixels;
+        int threads;
+    } cases[] = {{0, 1280 * 720, 1}, {1, 1280 * 720, 1},  {2, 1280 * 720, 2},
+                 {3, 1280 * 720, 3}, {4, 1280 * 720, 4},  {15, 1280 * 720, 4},
+                 {64, 1920 * 1080, 4}, {15, 800 * 600, 1}, {2, 640 * 360, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(softwareRasterThreads(c.cores, c.pixels), c.threads)
+            << c.cores << " cores, " << c.pixels << " pixels";
 
     const char* before = std::getenv("LP_NUM_THREADS");
     const std::string saved = before ? before : "";
     setenv("LP_NUM_THREADS", "7", 1);
-    limitSoftwareRasterThreads();
+    limitSoftwareRasterThreads(1280 * 720);
     EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "7");
     unsetenv("LP_NUM_THREADS");
-    limitSoftwareRasterThreads();
+    limitSoftwareRasterThreads(1280 * 720);
     ASSERT_NE(std::getenv("LP_NUM_THREADS"), nullptr);
     const int set = std::atoi(std::getenv("LP_NUM_THREADS"));
     EXPECT_GE(set, 1);
