@@ -4,7 +4,6 @@
 #include "career/level_manager.h"
 #include "legacy/register.h"
 #include "match/register.h"
-#include "menu/settings_panel.h"
 #include "menu/store_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
@@ -27,7 +26,6 @@ void registerComponents() {
     registerMatchComponents();
     registerCareerComponents();
     registerMenuComponents();
-    registerSettingsPanel();
     registerAdsComponents();
     registerLegacyComponents();
     registerUtilComponents();

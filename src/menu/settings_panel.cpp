@@ -49,15 +49,11 @@ void SettingsPanel::Close() {
 bool SettingsPanel::isOpen() const { return Panel && Panel->activeInHierarchy(); }
 
 bool SettingsPanel::closeOpen(engine::Runtime& runtime) {
-    for (const auto& o : runtime.objects()) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        auto* panel = o->getComponent<SettingsPanel>();
-        if (panel && panel->isActiveAndEnabled() && panel->isOpen()) {
-            panel->Close();
-            return true;
-        }
-    }
-    return false;
+    // By the panel's tag, as the match's level manager finds it: one rule for both screens.
+    engine::SceneObject* panel = runtime.findWithTag("SettingsPanel");
+    if (!panel) return false;
+    panel->setActive(false);
+    return true;
 }
 
 void SettingsPanel::ToggleMusic() {

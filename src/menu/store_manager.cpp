@@ -2,6 +2,7 @@
 
 #include "menu/coin_effect.h"
 #include "menu/main_menu.h"
+#include "menu/settings_panel.h"
 #include "state/preferences.h"
 #include "platform/core/log.h"
 #include "platform/ui/image.h"
@@ -77,4 +78,5 @@ void registerMenuComponents() {
     engine::TypeRegistry::instance().add<StoreManager>("StoreManager");
     engine::TypeRegistry::instance().add<MainMenu>("MainMenu");
     registerCoinEffect();
+    registerSettingsPanel();
 }

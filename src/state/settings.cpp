@@ -106,26 +106,20 @@ void Settings::removeListener(int id) {
     std::erase_if(listeners_, [id](const auto& e) { return e.first == id; });
 }
 
-void Settings::pro(bool on) {
-    pro_ = on;
-    changed(kProKey, on ? 1 : 0);
+void Settings::setSwitch(bool& field, bool on, const char* key) {
+    field = on;
+    changed(key, on ? 1 : 0);
 }
-void Settings::musicOn(bool on) {
-    musicOn_ = on;
-    changed(kMusicOn, on ? 1 : 0);
+void Settings::setVolume(float& field, float v, const char* key) {
+    field = clampVolume(v);
+    changed(key, percent(field));
 }
-void Settings::musicVolume(float v) {
-    musicVolume_ = clampVolume(v);
-    changed(kMusicVolume, percent(musicVolume_));
-}
-void Settings::soundOn(bool on) {
-    soundOn_ = on;
-    changed(kSoundOn, on ? 1 : 0);
-}
-void Settings::soundVolume(float v) {
-    soundVolume_ = clampVolume(v);
-    changed(kSoundVolume, percent(soundVolume_));
-}
+
+void Settings::pro(bool on) { setSwitch(pro_, on, kProKey); }
+void Settings::musicOn(bool on) { setSwitch(musicOn_, on, kMusicOn); }
+void Settings::musicVolume(float v) { setVolume(musicVolume_, v, kMusicVolume); }
+void Settings::soundOn(bool on) { setSwitch(soundOn_, on, kSoundOn); }
+void Settings::soundVolume(float v) { setVolume(soundVolume_, v, kSoundVolume); }
 void Settings::language(Language l) {
     language_ = l;
     languageChosen_ = true;
@@ -140,11 +134,5 @@ void Settings::quality(PictureQuality q) {
     quality_ = q;
     changed(kQuality, static_cast<int>(q));
 }
-void Settings::fullScreen(bool on) {
-    fullScreen_ = on;
-    changed(kFullScreen, on ? 1 : 0);
-}
-void Settings::showFps(bool on) {
-    showFps_ = on;
-    changed(kShowFps, on ? 1 : 0);
-}
+void Settings::fullScreen(bool on) { setSwitch(fullScreen_, on, kFullScreen); }
+void Settings::showFps(bool on) { setSwitch(showFps_, on, kShowFps); }

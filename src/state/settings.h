@@ -62,6 +62,8 @@ class Settings {
     Settings() = default;
     void load();
     void changed(const char* key, int value);
+    void setSwitch(bool& field, bool on, const char* key);
+    void setVolume(float& field, float v, const char* key);
     void notify();
 
     static Settings* instance_;

@@ -27,21 +27,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class OutcomeStats : public ::testing::Test {
   protected:
-    void SetUp() override {
-        shipped_match::registerComponents();
-        GameManager& gm = GameManager::Instance();
-        gm.CurrentLevel = 2;  // a plain match: no tutorial, no countdown
-        gm.GameStatus.reset();
-        gm.Dificullity = 0;
-        gm.pro = false;
-        AI_Player::move = false;
-        engine::log::setEnabled(false);
-    }
+    void SetUp() override { shipped_match::setUpPlainMatch(0); }
     void TearDown() override {
         ASSERT_TRUE(engine::useLanguage(langs(), "zh"));
-        GameManager::Instance().CurrentLevel = 1;
-        GameManager::Instance().GameStatus.reset();
-        engine::log::setEnabled(true);  // the scene's advertisement router switches it off
+        shipped_match::tearDownMatch();
     }
     static std::filesystem::path langs() {
         return std::filesystem::path(TT_SOURCE_DIR) / "assets" / "lang";

@@ -54,23 +54,9 @@ struct Tally {
 
 class MatchPlay : public ::testing::Test {
   protected:
-    void SetUp() override {
-        shipped_match::registerComponents();
-        GameManager& gm = GameManager::Instance();
-        gm.CurrentLevel = 2;  // a plain match: no tutorial, no countdown
-        gm.GameStatus.reset();
-        gm.Dificullity = 2;  // the computer's aim puts the most balls into the net
-        gm.pro = false;
-        AI_Player::move = false;
-        engine::log::setEnabled(false);
-    }
-    void TearDown() override {
-        GameManager::Instance().pro = false;
-        GameManager::Instance().CurrentLevel = 1;
-        GameManager::Instance().GameStatus.reset();
-        GameManager::Instance().Dificullity = 0;
-        engine::log::setEnabled(true);  // the scene's advertisement router switches it off
-    }
+    // The hardest computer: its aim puts the most balls into the net.
+    void SetUp() override { shipped_match::setUpPlainMatch(2); }
+    void TearDown() override { shipped_match::tearDownMatch(); }
 
     // Plays one match of a freshly loaded scene to its end, checking every rally.
     void playMatch(engine::Runtime& rt, int match, Tally& tally) {

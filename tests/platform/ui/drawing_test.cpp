@@ -8,6 +8,7 @@
 #include "platform/ui/ui_renderer.h"
 #include "support/recorder.h"
 #include "ui_test_world.h"
+#include "support/headless_imgui.h"
 
 using namespace engine;
 using namespace ui_test;
@@ -65,22 +66,7 @@ TEST(UiFonts, AMissingFontFileIsReportedOnceAndAsciiStillDraws) {
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
-// An ImGui frame without a window: enough to record draw lists.
-struct HeadlessImGui {
-    ImGuiContext* context = ImGui::CreateContext();
-    explicit HeadlessImGui(Vec2 size) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;  // no imgui.ini left in the working folder
-        io.DisplaySize = ImVec2(size.x, size.y);
-        io.DeltaTime = 1.0f / 60.0f;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
-        ImGui::NewFrame();
-    }
-    ~HeadlessImGui() { ImGui::DestroyContext(context); }
-};
+using testing_support::HeadlessImGui;
 
 struct Bounds {
     ImVec2 min{1e9f, 1e9f}, max{-1e9f, -1e9f};

@@ -16,6 +16,7 @@
 #include "platform/ui/ui_fonts.h"
 #include "platform/ui/ui_renderer.h"
 #include "ui_test_world.h"
+#include "support/headless_imgui.h"
 
 using namespace engine;
 using namespace ui_test;
@@ -168,22 +169,7 @@ TEST_F(Catalogues, ATextShowsItsTranslationAndScriptsExpectWhatIsShown) {
     EXPECT_NE(run("expect text Canvas/Title \"开始\""), "") << "an English run expects English";
 }
 
-// An ImGui frame without a window, as in drawing_test.cpp.
-struct HeadlessImGui {
-    ImGuiContext* context = ImGui::CreateContext();
-    explicit HeadlessImGui(Vec2 size) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(size.x, size.y);
-        io.DeltaTime = 1.0f / 60.0f;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
-        ImGui::NewFrame();
-    }
-    ~HeadlessImGui() { ImGui::DestroyContext(context); }
-};
+using testing_support::HeadlessImGui;
 
 UiRenderer::Options rendererOptions() {
     UiRenderer::Options options;
