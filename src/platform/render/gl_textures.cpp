@@ -4,7 +4,7 @@
 
 namespace engine {
 
-GlTextures::GlTextures() {
+GlTextures::GlTextures(bool mipmaps) : mipmaps_(mipmaps) {
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
     const std::uint8_t px[4] = {255, 255, 255, 255};
@@ -26,7 +26,7 @@ unsigned GlTextures::glName(const TextureRef& texture, bool mipmapped) {
         e.texture = texture;
         glGenTextures(1, &e.name);
     }
-    e.mipmapped = e.mipmapped || mipmapped;
+    e.mipmapped = e.mipmapped || (mipmapped && mipmaps_);
     if (e.version != texture->version()) {
         upload(*texture, e);
         e.version = texture->version();

@@ -7,6 +7,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,14 @@ int usableCores() {
 
 int softwareRasterThreads(int cores, long pixels) {
     return pixels <= kOneRasterThreadPixels ? 1 : std::clamp(cores, 1, 4);
+}
+
+bool isSoftwareRenderer(std::string_view glRenderer) {
+    std::string lower(glRenderer);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char* name : {"llvmpipe", "softpipe", "software"})
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
 }
 
 void limitSoftwareRasterThreads(long pixels) {
@@ -83,7 +92,8 @@ bool Window::open(const WindowOptions& options, std::string& error) {
     // The first click into an unfocused window should reach the game, as on a phone.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // A window opened full screen takes the display's size, unknown before SDL starts: as a large one.
+    // A window opened full screen takes the display's size, unknown before SDL starts: as a large
+    // one.
     limitSoftwareRasterThreads(options.fullscreen ? kOneRasterThreadPixels * 4
                                                   : static_cast<long>(std::max(options.width, 64)) *
                                                         std::max(options.height, 64));
@@ -136,7 +146,9 @@ bool Window::open(const WindowOptions& options, std::string& error) {
         return false;
     }
     imguiStarted_ = true;
-    textures_ = std::make_unique<GlTextures>();
+    const auto* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    software_ = isSoftwareRenderer(glRenderer ? glRenderer : "");
+    textures_ = std::make_unique<GlTextures>(!software_);
     device_ = SdlDeviceSource(window_);
     device_.setEventHook(
         [this](const SDL_Event& e, Runtime& rt, Input& in) { handleEvent(e, rt, in); });

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/runtime.h"
@@ -34,6 +35,8 @@ class InputStage;
 // four, which only add waking and switching there; larger windows need the four.
 inline constexpr long kOneRasterThreadPixels = 500'000;
 int softwareRasterThreads(int cores, long pixels);
+// Whether GL_RENDERER's text names a driver that shades on the CPU.
+bool isSoftwareRenderer(std::string_view glRenderer);
 // Sets LP_NUM_THREADS from the window's size and the process's usable cores unless already set;
 // before any GL context (the driver reads it when the context is made).
 void limitSoftwareRasterThreads(long pixels);
@@ -60,6 +63,8 @@ class Window {
     // Detach first if attached. Also done by the destructor.
     void close();
     bool isOpen() const { return window_ != nullptr; }
+    // The GL driver shades on the CPU (every pixel's instructions cost frame time).
+    bool softwareRenderer() const { return software_; }
 
     // Joins the runtime: a device input source on `inputStage` (pumps the window's events at step
     // 1), a draw stage that renders `sceneRenderer` (may be null) and then the ImGui layers at
@@ -122,6 +127,7 @@ class Window {
     bool fullscreen_ = false;
     bool cursorShown_ = true;
     bool vsync_ = false;
+    bool software_ = false;    // the GL driver shades on the CPU
     bool vsyncPaces_ = false;  // measured: swaps wait for the display
     int vsyncFastFrames_ = 0, vsyncSamples_ = 0;
     int refreshRate_ = 60;

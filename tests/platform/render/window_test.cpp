@@ -420,13 +420,32 @@ TEST_F(WindowFixture, StillShadowsAreKeptAndMovingOnesDrawnEachFrame) {
     window.present();
 }
 
+TEST(SoftwareRenderer, IsToldByTheDriversName) {
+    const struct {
+        const char* name;
+        bool software;
+    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {"softpipe", true},
+                 {"Software Rasterizer", true},
+                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                 {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", false},
+                 {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(isSoftwareRenderer(c.name), c.software) << c.name;
+}
+
+// Tests run on the software renderer, where the scene's textures get no smaller levels.
+TEST_F(WindowFixture, OnASoftwareRendererTexturesAreSampledAtFullSizeOnly) {
+    ASSERT_TRUE(window.softwareRenderer());
+    EXPECT_FALSE(window.textures().mipmaps());
+}
+
 TEST(SoftwareRasterThreads, FollowTheWindowAndTheUsableCoresUpToFourAndYieldToThePlayersSetting) {
     const struct {
         int cores;
         long pixels;
         int threads;
-    } cases[] = {{0, 1280 * 720, 1}, {1, 1280 * 720, 1},  {2, 1280 * 720, 2},
-                 {3, 1280 * 720, 3}, {4, 1280 * 720, 4},  {15, 1280 * 720, 4},
+    } cases[] = {{0, 1280 * 720, 1},   {1, 1280 * 720, 1}, {2, 1280 * 720, 2},
+                 {3, 1280 * 720, 3},   {4, 1280 * 720, 4}, {15, 1280 * 720, 4},
                  {64, 1920 * 1080, 4}, {15, 800 * 600, 1}, {2, 640 * 360, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(softwareRasterThreads(c.cores, c.pixels), c.threads)
