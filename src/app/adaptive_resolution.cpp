@@ -11,12 +11,15 @@ void AdaptiveResolution::frameDone(double workMs, double budgetMs, double cpuMs)
         return;
     }
     samples_[static_cast<std::size_t>(count_++)] = std::max(workMs, cpuMs / kCpuShare);
-    if (count_ < kWindow) return;
+    // The first judgement comes sooner: until then the starting picture's late frames pile up.
+    const int window = judged_ ? kWindow : kFirstWindow;
+    if (count_ < window) return;
     count_ = 0;
+    judged_ = true;
     // The 80th percentile: a few slow frames (a busy machine) do not lower the picture at once.
     std::array<double, kWindow> sorted = samples_;
-    std::sort(sorted.begin(), sorted.end());
-    const double p80 = sorted[kWindow * 8 / 10];
+    std::sort(sorted.begin(), sorted.begin() + window);
+    const double p80 = sorted[static_cast<std::size_t>(window * 8 / 10)];
     int next = step_;
     if (p80 > budgetMs * 0.85)
         next = std::min(kSteps - 1, step_ + (p80 > budgetMs * 1.5 ? 2 : 1));  // far over: faster
@@ -39,6 +42,19 @@ void AdaptiveResolution::setMode(Mode mode) {
     settle_ = 10;
     if (mode == Mode::Low) goTo(kSteps - 1);
     if (mode == Mode::High) goTo(0);
+}
+
+int AdaptiveResolution::startingStep(bool softwareRenderer, int cores, long pixels) {
+    if (!softwareRenderer || pixels <= 0) return 0;
+    // Its raster threads use at most four cores (see the window's raster threads).
+    const double perCore = static_cast<double>(pixels) / std::clamp(cores, 1, 4);
+    int step = 0;
+    while (step < 4) {
+        const float scale = pictureAt(step).renderScale;
+        if (perCore * scale * scale <= kPixelsPerCore) break;
+        ++step;
+    }
+    return step;
 }
 
 AdaptiveResolution::Picture AdaptiveResolution::pictureAt(int step) {

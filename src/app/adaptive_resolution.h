@@ -4,6 +4,7 @@
 // comes back, in the opposite order, when there is time to spare.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -37,10 +38,21 @@ class AdaptiveResolution {
     // a software renderer's threads can hold the frame rate while burning several cores, which a
     // player pays for in battery and heat. Judged every 20 frames by their 80th percentile: over
     // 85 % of the budget is a step down (two when over 150 %, so a slow machine finds its picture
-    // within two seconds), under half a step up. Nothing in the fixed modes.
+    // within two seconds), under half a step up; the first judgement, after a few frames of
+    // start-up, takes only 10. Nothing in the fixed modes.
     void frameDone(double workMs, double budgetMs, double cpuMs = 0.0);
     static constexpr double kCpuShare = 2.0;
     int step() const { return step_; }
+
+    // Where Automatic starts: on a software renderer, the render scale whose pixels the cores can
+    // shade in a frame (the full picture on a GPU). Finding it by frame times alone takes a couple
+    // of seconds of late frames; from here the frame times only fine-tune it.
+    static int startingStep(bool softwareRenderer, int cores, long pixels);
+    // About the lit pixels one core shades at 60 fps beside the rest of a frame's work (measured on
+    // a desktop core with Mesa's software renderer).
+    static constexpr double kPixelsPerCore = 250000.0;
+    // Puts that step's picture in place, as a judgement would.
+    void startAt(int step) { goTo(std::clamp(step, 0, kSteps - 1)); }
 
     // A fixed mode puts its picture in place now; Automatic goes on from the picture shown.
     void setMode(Mode mode);
@@ -48,10 +60,12 @@ class AdaptiveResolution {
 
   private:
     static constexpr int kWindow = 20;
+    static constexpr int kFirstWindow = 10;
     std::function<void(const Picture&)> apply_;
     std::array<double, kWindow> samples_{};
     int count_ = 0;
-    int settle_ = 30;  // frames to wait before judging (start-up, then after each change)
+    int settle_ = 5;  // frames to wait before judging (start-up, then after each change)
+    bool judged_ = false;
     int step_ = 0;
     Mode mode_ = Mode::Automatic;
     void goTo(int step);

@@ -195,6 +195,10 @@ int GameSession::openWindow() {
         return fail(1, "cannot open the window: " + error + " (use --headless without a display)");
     if (!startDrawing(*window_, *rt_, *inputStage_, overlay_, drawing_, error))
         return fail(1, error);
+    const engine::Vec2 size = rt_->screenSize();
+    drawing_.adaptive->startAt(AdaptiveResolution::startingStep(
+        window_->softwareRenderer(), engine::usableCores(),
+        static_cast<long>(size.x) * static_cast<long>(size.y)));
     windowAttached_ = true;
     window_->addImGuiLayer(host_.get());  // last: the advertisement cards cover the game
     return 0;

@@ -62,6 +62,33 @@ TEST(AdaptiveResolution, AFewSlowFramesOrAComfortableLoadChangeNothing) {
     EXPECT_EQ(changes, 0);
 }
 
+// A software renderer starts at the scale its cores can shade, so two cores do not spend the first
+// seconds on late frames; a GPU starts at the full picture.
+TEST(AdaptiveResolution, ASoftwareRendererStartsAtTheScaleItsCoresCanShade) {
+    const struct {
+        bool software;
+        int cores;
+        long pixels;
+        int step;
+    } cases[] = {{false, 1, 1920 * 1080, 0}, {true, 15, 1280 * 720, 0},
+                 {true, 4, 1280 * 720, 0},   {true, 2, 1280 * 720, 3},
+                 {true, 1, 1280 * 720, 4},   {true, 15, 800 * 600, 0},
+                 {true, 2, 800 * 600, 0},    {true, 0, 800 * 600, 3},
+                 {true, 2, 3840 * 2160, 4},  {true, 2, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AdaptiveResolution::startingStep(c.software, c.cores, c.pixels), c.step)
+            << c.software << " " << c.cores << " cores " << c.pixels << " pixels";
+
+    std::vector<AdaptiveResolution::Picture> applied;
+    AdaptiveResolution adaptive(
+        [&](const AdaptiveResolution::Picture& p) { applied.push_back(p); });
+    adaptive.startAt(3);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0], AdaptiveResolution::pictureAt(3));
+    for (int i = 0; i < 2000; ++i) adaptive.frameDone(4.0, kBudget);
+    EXPECT_EQ(adaptive.step(), 0) << "a fast machine climbs back to the full picture";
+}
+
 TEST(AdaptiveResolution, FixedModesHoldTheirPictureWhateverTheFrameTimes) {
     std::vector<AdaptiveResolution::Picture> applied;
     AdaptiveResolution adaptive(

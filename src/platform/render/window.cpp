@@ -22,8 +22,8 @@ namespace engine {
 namespace {
 // Frames presented without a cap while finding out whether the swap waits for the display.
 constexpr int kVsyncProbeFrames = 30;
+}  // namespace
 
-// The cores this process may run on (its affinity, e.g. under taskset), at least 1.
 int usableCores() {
 #ifdef __linux__
     cpu_set_t set;
@@ -32,7 +32,6 @@ int usableCores() {
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
-}  // namespace
 
 int softwareRasterThreads(int cores, long pixels) {
     return pixels <= kOneRasterThreadPixels ? 1 : std::clamp(cores, 1, 4);

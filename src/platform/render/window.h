@@ -35,6 +35,8 @@ class InputStage;
 // four, which only add waking and switching there; larger windows need the four.
 inline constexpr long kOneRasterThreadPixels = 500'000;
 int softwareRasterThreads(int cores, long pixels);
+// The cores this process may run on (its affinity, e.g. under taskset), at least 1.
+int usableCores();
 // Whether GL_RENDERER's text names a driver that shades on the CPU.
 bool isSoftwareRenderer(std::string_view glRenderer);
 // Sets LP_NUM_THREADS from the window's size and the process's usable cores unless already set;
