@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
         }
         renderer.setRenderScale(scale);
         renderer.setShadowQuality(shadows);
+        renderer.setShadowsFitThePicture(window.softwareRenderer());  // as the game does
         window.attach(rt, inputStage, &renderer);
         engine::Window* w = &window;
         engine::UiRenderer ui(

@@ -3,18 +3,18 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/game_setup.h"
-#include "app/settings_binding.h"
 #include "app/match_harness.h"
 #include "app/run_files.h"
 #include "app/run_stats.h"
+#include "app/settings_binding.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_audio_backend.h"
 #include "platform/core/runtime.h"
@@ -108,7 +108,8 @@ class GameSession {
     engine::DiagnosticsOverlay overlay_;  // fed headless too; drawn in the window
     std::unique_ptr<engine::Window> window_;
     Drawing drawing_;
-    // Points at the window, the overlay and the adaptive picture: declared after them, let go first.
+    // Points at the window, the overlay and the adaptive picture: declared after them, let go
+    // first.
     std::unique_ptr<SettingsBinding> settings_;
     bool windowAttached_ = false;
 
@@ -196,9 +197,10 @@ int GameSession::openWindow() {
     if (!startDrawing(*window_, *rt_, *inputStage_, overlay_, drawing_, error))
         return fail(1, error);
     const engine::Vec2 size = rt_->screenSize();
-    drawing_.adaptive->startAt(AdaptiveResolution::startingStep(
-        window_->softwareRenderer(), engine::usableCores(),
-        static_cast<long>(size.x) * static_cast<long>(size.y)));
+    drawing_.renderer->setShadowsFitThePicture(window_->softwareRenderer());
+    drawing_.adaptive->startAt(
+        AdaptiveResolution::startingStep(window_->softwareRenderer(), engine::usableCores(),
+                                         static_cast<long>(size.x) * static_cast<long>(size.y)));
     windowAttached_ = true;
     window_->addImGuiLayer(host_.get());  // last: the advertisement cards cover the game
     return 0;

@@ -239,8 +239,15 @@ const GlRenderer::LitProgram* GlRenderer::useVariant(unsigned variant, const Fra
     return &program;
 }
 
+int GlRenderer::shadowMapSide(int lightResolution, int drawnRows, bool fitThePicture) {
+    const int side = std::clamp(lightResolution, 256, 4096);
+    if (!fitThePicture) return side;
+    int rows = 512;
+    while (rows * 2 <= drawnRows) rows *= 2;
+    return std::min(side, rows);
+}
+
 void GlRenderer::ensureShadowTarget(int resolution) {
-    resolution = std::clamp(resolution, 256, 4096);
     if (resolution == shadowSize_) return;
     shadowSize_ = resolution;
     squarePlaced_ = false;
@@ -464,7 +471,7 @@ std::uint64_t GlRenderer::staticShadowKey(const Frame& frame) const {
 }
 
 void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame& frame) {
-    ensureShadowTarget(light.shadowResolution);
+    ensureShadowTarget(shadowMapSide(light.shadowResolution, drawH_, shadowsFit_));
     placeShadowSquare(light, camera, frame);
     stats_.shadowCasters = 0;
     glUseProgram(depth_);
@@ -658,6 +665,7 @@ std::uint64_t GlRenderer::pictureHash(Runtime& runtime, const Frame& frame) cons
     h.add(scaled_);
     h.add(camera_ != nullptr);
     h.add(shadowBits_);
+    h.add(shadowsFit_);
     h.add(frame);
     if (light_) {
         h.add(light_->shadowResolution);

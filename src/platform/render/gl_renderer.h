@@ -62,6 +62,13 @@ class GlRenderer final : public SceneRenderer {
     enum class ShadowQuality { Off, Hard, Soft };
     void setShadowQuality(ShadowQuality quality) { shadowQuality_ = quality; }
     ShadowQuality shadowQuality() const { return shadowQuality_; }
+    // On: the shadow map has about as many texels a side as the scene has drawn rows (at least
+    // 512, at most the light's own resolution). A software renderer reads it for every pixel, and
+    // a map that fits the processor's cache costs a tenth of the frame less; the shadows are a
+    // little softer.
+    void setShadowsFitThePicture(bool on) { shadowsFit_ = on; }
+    // The shadow map's side for a light asking for `lightResolution` over `drawnRows` drawn rows.
+    static int shadowMapSide(int lightResolution, int drawnRows, bool fitThePicture);
     // Frames a shadow caster's matrix must hold before its shadow is kept with the static ones
     // (drawn once, copied into each frame's shadow map); moving casters are drawn every frame.
     static constexpr int kStillFrames = 60;
@@ -147,6 +154,7 @@ class GlRenderer final : public SceneRenderer {
     unsigned staticFbo_ = 0, staticDepth_ = 0;
     std::uint64_t staticKey_ = 0;
     bool staticValid_ = false;
+    bool shadowsFit_ = false;
     unsigned sampledShadow_ = 0;  // the depth texture the lit pass reads this frame
     int shadowSize_ = 0;
     // The covered square, in the light's view space, and what it was placed for.

@@ -420,6 +420,20 @@ TEST_F(WindowFixture, StillShadowsAreKeptAndMovingOnesDrawnEachFrame) {
     window.present();
 }
 
+TEST(ShadowMapSide, FollowsTheDrawnRowsWhenAskedWithinTheLightsResolution) {
+    const struct {
+        int light, rows;
+        bool fit;
+        int side;
+    } cases[] = {{1024, 600, false, 1024}, {1024, 600, true, 512},   {1024, 720, true, 512},
+                 {1024, 360, true, 512},   {1024, 1080, true, 1024}, {1024, 2160, true, 1024},
+                 {4096, 2160, true, 2048}, {256, 720, true, 256},    {100, 720, false, 256},
+                 {9000, 720, false, 4096}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GlRenderer::shadowMapSide(c.light, c.rows, c.fit), c.side)
+            << c.light << " " << c.rows << " " << c.fit;
+}
+
 TEST(SoftwareRenderer, IsToldByTheDriversName) {
     const struct {
         const char* name;
