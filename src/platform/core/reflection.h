@@ -45,6 +45,9 @@ struct TypeInfo {
     // False when the type overrides none of onStart, onUpdate and onLateUpdate: the frame's
     // passes then skip it (most components only react to events or hold data).
     bool ticks = true;
+    // Whether it overrides onUpdate, onLateUpdate: the pass of a hook it lacks skips it.
+    bool updates = true;
+    bool lateUpdates = true;
 
     const FieldInfo* field(std::string_view n) const;
     const Operation* operation(std::string_view n) const;
@@ -176,9 +179,10 @@ class TypeRegistry {
             info->create = [] {
                 return std::static_pointer_cast<Component>(std::make_shared<T>());
             };
-        info->ticks = !(std::is_same_v<decltype(&T::onStart), void (Component::*)()> &&
-                        std::is_same_v<decltype(&T::onUpdate), void (Component::*)()> &&
-                        std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>);
+        info->updates = !std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>;
+        info->lateUpdates = !std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>;
+        info->ticks = !std::is_same_v<decltype(&T::onStart), void (Component::*)()> ||
+                      info->updates || info->lateUpdates;
         TypeBuilder<T> builder(*info);
         if constexpr (requires { T::reflect(builder); }) T::reflect(builder);
         return insert(std::move(info));

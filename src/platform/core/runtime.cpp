@@ -71,7 +71,10 @@ void Runtime::frame(float realSeconds) {
     if (fixedStep_ && time_.deltaTime > 0.0f) {
         accumulator_ += time_.deltaTime;
         int steps = 0;
-        const auto t0 = std::chrono::steady_clock::now();
+        // Only the window's diagnostics show it; headless, two clock reads a frame add up.
+        const bool timed = !options_.headless;
+        const auto t0 =
+            timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
         // A small tolerance so 50 frames of 0.02 s give exactly 50 steps despite float sums.
         while (accumulator_ + 1e-6 >= time_.fixedDeltaTime && steps < time_.maxStepsPerFrame) {
             fixedStep_->fixedStep(*this, time_.fixedDeltaTime);
@@ -82,9 +85,10 @@ void Runtime::frame(float realSeconds) {
         if (accumulator_ >= time_.fixedDeltaTime)
             accumulator_ = std::fmod(accumulator_, time_.fixedDeltaTime);
         if (accumulator_ < 0.0f) accumulator_ = 0.0f;
-        lastPhysicsMs_ =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count();
+        if (timed)
+            lastPhysicsMs_ =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
     }
 
     // 3. start; 4. update. Objects and components added during a pass wait for the next frame.
@@ -95,7 +99,7 @@ void Runtime::frame(float realSeconds) {
         c.onStart();
     });
     componentPass([](Component& c) {
-        if (c.started_) c.onUpdate();
+        if (c.started_ && (!c.type_ || c.type_->updates)) c.onUpdate();
     });
 
     // 5. scheduled calls, then routines
@@ -104,7 +108,7 @@ void Runtime::frame(float realSeconds) {
 
     // 6. late update
     componentPass([](Component& c) {
-        if (c.started_) c.onLateUpdate();
+        if (c.started_ && (!c.type_ || c.type_->lateUpdates)) c.onLateUpdate();
     });
     purgeDestroyed();
 
@@ -224,7 +228,7 @@ void Runtime::purgeDestroyed() {
                 }
             if (Transform* p = root->transform().parent(); p && !p->object().isDestroyed())
                 p->detachChild(&root->transform());
-            root->transform().parent_ = nullptr;
+            root->transform().dropParent();
         }
         std::erase_if(objects_,
                       [](const std::shared_ptr<SceneObject>& o) { return o->isDestroyed(); });

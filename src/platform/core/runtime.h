@@ -92,7 +92,7 @@ class Runtime {
     void addStage(FrameStage* stage);
     void removeStage(FrameStage* stage);
     void setFixedStepSystem(FixedStepSystem* system) { fixedStep_ = system; }
-    // Time spent in fixed steps during the last frame, milliseconds.
+    // Time spent in fixed steps during the last frame, milliseconds (0 headless: nothing shows it).
     double lastPhysicsMs() const { return lastPhysicsMs_; }
 
     // ---- services: one shared instance per type (physics world, input, audio, host, ...)

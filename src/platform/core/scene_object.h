@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -63,7 +64,7 @@ class SceneObject : public Lifetime, public std::enable_shared_from_this<SceneOb
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !isComponentGone(*c)) return t;
+            if (auto* t = componentAs<T>(c.get()); t && !isComponentGone(*c)) return t;
         return nullptr;
     }
     template <class T>
@@ -71,7 +72,7 @@ class SceneObject : public Lifetime, public std::enable_shared_from_this<SceneOb
     template <class T>
     Ref<T> getComponentRef() const {
         for (const auto& c : components_)
-            if (dynamic_cast<T*>(c.get()) && !isComponentGone(*c))
+            if (componentAs<T>(c.get()) && !isComponentGone(*c))
                 return Ref<T>(std::static_pointer_cast<T>(c));
         return {};
     }
@@ -96,6 +97,16 @@ class SceneObject : public Lifetime, public std::enable_shared_from_this<SceneOb
     // Event delivery after a physics step: active object, enabled components, none once destroyed.
     void deliverCollisionBegin(const Collision& collision);
     void deliverTriggerEnter(Collider& other);
+
+    // `c` as a T, or null. A final type is told by its exact type, which is much cheaper than a
+    // cast that walks the class tree (the frame looks up components many times).
+    template <class T, class C>
+    static T* componentAs(C* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
 
   private:
     friend class Runtime;

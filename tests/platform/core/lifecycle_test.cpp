@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/reflection.h"
 #include "platform/core/runtime.h"
 #include "support/recorder.h"
 
@@ -88,6 +89,44 @@ TEST(Lifecycle, HandlesReadNullAsSoonAsDestroyed) {
     };
     rt.frame(kFrame);
     EXPECT_TRUE(seenNullInFrame);
+    // Freed at the end of that frame: still null, also through a handle converted afterwards.
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(comp);
+    Ref<Component> asBase = comp;
+    EXPECT_FALSE(asBase);
+    Ref<Component> live = killer.refAs<Recorder>();
+    EXPECT_EQ(live.get(), &killer);
+}
+
+namespace {
+// Each overrides one hook; registered types are visited only by the passes of their hooks.
+struct UpdateOnly : Component {
+    int updates = 0;
+    void onUpdate() override { ++updates; }
+};
+struct LateOnly : Component {
+    int lates = 0;
+    void onLateUpdate() override { ++lates; }
+};
+struct StartOnly : Component {
+    int starts = 0;
+    void onStart() override { ++starts; }
+};
+}  // namespace
+
+TEST(Lifecycle, EachHookRunsForTheTypesThatHaveIt) {
+    TypeRegistry::instance().add<UpdateOnly>("UpdateOnly");
+    TypeRegistry::instance().add<LateOnly>("LateOnly");
+    TypeRegistry::instance().add<StartOnly>("StartOnly");
+    Runtime rt;
+    SceneObject& o = rt.createObject("o");
+    auto& u = o.addComponent<UpdateOnly>();
+    auto& l = o.addComponent<LateOnly>();
+    auto& s = o.addComponent<StartOnly>();
+    for (int i = 0; i < 3; ++i) rt.frame(kFrame);
+    EXPECT_EQ(u.updates, 3);
+    EXPECT_EQ(l.lates, 3);
+    EXPECT_EQ(s.starts, 1);
 }
 
 TEST(Lifecycle, DeactivationAndActivationMidFrame) {
