@@ -23,14 +23,30 @@ void Transform::setLocalScale(Vec3 s) {
     notifyChanged();
 }
 
-Mat4 Transform::localToWorld() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+// The kept values are computed exactly as the uncached chain would compute them, so reading them
+// gives the same bits (the physics and the matches depend on it).
+const Mat4& Transform::worldMatrix() const {
+    if (!(kept_ & kMatrix)) {
+        const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) *
+                           glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
+        world_ = parent_ ? parent_->worldMatrix() * local : local;
+        kept_ |= kMatrix;
+    }
+    return world_;
 }
 
+const Mat4& Transform::inverseWorldMatrix() const {
+    if (!(kept_ & kInverse)) {
+        inverseWorld_ = glm::inverse(worldMatrix());
+        kept_ |= kInverse;
+    }
+    return inverseWorld_;
+}
+
+Mat4 Transform::localToWorld() const { return worldMatrix(); }
+
 Vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+    return parent_ ? Vec3(parent_->worldMatrix() * Vec4(localPosition_, 1.0f)) : localPosition_;
 }
 
 void Transform::setPosition(Vec3 worldPosition) {
@@ -39,7 +55,13 @@ void Transform::setPosition(Vec3 worldPosition) {
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    // A root keeps its value too: the early stop of invalidate() counts on every transform that
+    // keeps something having a parent that keeps something.
+    if (!(kept_ & kRotation)) {
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        kept_ |= kRotation;
+    }
+    return worldRotation_;
 }
 
 void Transform::setRotation(Quat worldRotation) {
@@ -62,15 +84,17 @@ void Transform::setPositionAndRotation(Vec3 worldPosition, Quat worldRotation) {
 }
 
 Vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (!(kept_ & kScale)) {
+        worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+        kept_ |= kScale;
+    }
+    return worldScale_;
 }
 
-Vec3 Transform::transformPoint(Vec3 local) const {
-    return Vec3(localToWorld() * Vec4(local, 1.0f));
-}
+Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(worldMatrix() * Vec4(local, 1.0f)); }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.0f));
+    return Vec3(inverseWorldMatrix() * Vec4(world, 1.0f));
 }
 
 bool Transform::isChildOf(const Transform& ancestor) const {
@@ -87,10 +111,16 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();
     const bool wasActive = owner_.activeInHierarchy();
-    if (parent_) parent_->detachChild(this);
+    if (parent_) {
+        parent_->countObservers(-observed_);
+        parent_->detachChild(this);
+    }
     parent_ = parent;
     owner_.runtime().bumpActivationEpoch();
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        parent_->countObservers(observed_);
+    }
     if (keepWorld) {
         localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
         localRotation_ =
@@ -142,9 +172,39 @@ Transform* Transform::find(std::string_view path) const {
     return const_cast<Transform*>(current);
 }
 
+void Transform::invalidate() {
+    if (kept_ == 0) return;
+    kept_ = 0;
+    for (Transform* c : children_) c->invalidate();
+}
+
 void Transform::notifyChanged() {
+    // All of the subtree first: an observer may read any transform below this one.
+    invalidate();
+    notifyObservers();
+}
+
+void Transform::setObserver(TransformObserver* observer) {
+    const int change = (observer ? 1 : 0) - (observer_ ? 1 : 0);
+    observer_ = observer;
+    countObservers(change);
+}
+
+void Transform::countObservers(int count) {
+    if (count == 0) return;
+    for (Transform* t = this; t; t = t->parent_) t->observed_ += count;
+}
+
+void Transform::dropParent() {
+    if (parent_) parent_->countObservers(-observed_);
+    parent_ = nullptr;
+    invalidate();
+}
+
+void Transform::notifyObservers() {
+    if (observed_ == 0) return;
     if (observer_) observer_->transformChanged(*this);
-    for (Transform* c : children_) c->notifyChanged();
+    for (Transform* c : children_) c->notifyObservers();
 }
 
 }  // namespace engine

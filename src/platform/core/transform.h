@@ -1,8 +1,10 @@
 // Position, rotation and scale of a scene object, relative to its parent. World values are
-// computed through the parent chain on demand (hierarchies in this game are a few levels deep).
+// computed through the parent chain on demand and kept until this transform or an ancestor changes
+// (a figure's bones are read many times a frame between the animator's writes).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -72,14 +74,26 @@ class Transform {
     std::size_t siblingIndex() const;
     Transform& root();
 
-    void setObserver(TransformObserver* observer) { observer_ = observer; }
+    void setObserver(TransformObserver* observer);
     TransformObserver* observer() const { return observer_; }
 
   private:
     friend class SceneObject;
     friend class Runtime;
     void notifyChanged();
+    void notifyObservers();
+    // Adds `count` observers to the counts of this transform and its ancestors.
+    void countObservers(int count);
+    // Leaves the parent without telling anyone (the object is being freed).
+    void dropParent();
+    // Drops the kept world values here and below. A transform with none kept has none kept below
+    // either (each is computed from its parent's), so the walk stops there.
+    void invalidate();
     void detachChild(Transform* c);
+    const Mat4& worldMatrix() const;
+    const Mat4& inverseWorldMatrix() const;
+
+    enum : std::uint8_t { kMatrix = 1, kInverse = 2, kRotation = 4, kScale = 8 };
 
     SceneObject& owner_;
     Vec3 localPosition_{0.0f};
@@ -88,6 +102,13 @@ class Transform {
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     TransformObserver* observer_ = nullptr;
+    int observed_ = 0;  // observers here and below: a change of a subtree without any tells no one
+    // Kept world values; a bit of `kept_` says which are current.
+    mutable Mat4 world_{1.0f};
+    mutable Mat4 inverseWorld_{1.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
+    mutable std::uint8_t kept_ = 0;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/runtime.h"
 
 using namespace engine;
@@ -81,6 +83,141 @@ TEST(Transform, ObserverHearsOwnAndAncestorChanges) {
     parent.transform().setPosition({0, 2, 0});
     parent.transform().setEulerAngles({0, 10, 0});
     EXPECT_EQ(counter.n, 3);
+}
+
+namespace {
+// The world matrix as the chain gives it, with nothing kept: what every kept value must equal.
+Mat4 chainMatrix(const Transform& t) {
+    const Mat4 local = glm::translate(Mat4(1.0f), t.localPosition()) *
+                       glm::mat4_cast(t.localRotation()) * glm::scale(Mat4(1.0f), t.localScale());
+    return t.parent() ? chainMatrix(*t.parent()) * local : local;
+}
+Quat chainRotation(const Transform& t) {
+    return t.parent() ? chainRotation(*t.parent()) * t.localRotation() : t.localRotation();
+}
+Vec3 chainScale(const Transform& t) {
+    return t.parent() ? chainScale(*t.parent()) * t.localScale() : t.localScale();
+}
+}  // namespace
+
+// World values are kept between reads; every change above must drop them, to the same bits the
+// chain gives (matches replay exactly only so).
+TEST(Transform, KeptWorldValuesFollowEveryChangeAbove) {
+    Runtime rt;
+    auto& root = rt.createObject("root");
+    auto& other = rt.createObject("other");
+    auto& mid = rt.createObject("mid", &root);
+    auto& leaf = rt.createObject("leaf", &mid);
+    other.transform().setPosition({-3, 1, 2});
+    other.transform().setEulerAngles({10, 0, 40});
+    mid.transform().setLocalPosition({0.3f, 0.7f, -1.1f});
+    mid.transform().setLocalEulerAngles({5, 33, 0});
+    leaf.transform().setLocalPosition({0.1f, 0.2f, 0.9f});
+    leaf.transform().setLocalScale({1.5f, 0.5f, 2.0f});
+    Transform& t = leaf.transform();
+    const std::function<void()> changes[] = {
+        [&] {
+            root.transform().setLocalPosition({1, 2, 3});
+        },
+        [&] {
+            root.transform().setLocalEulerAngles({0, 71, 12});
+        },
+        [&] {
+            root.transform().setLocalScale({2, 3, 0.5f});
+        },
+        [&] {
+            root.transform().setPosition({-4, 0.5f, 7});
+        },
+        [&] {
+            root.transform().setEulerAngles({30, 200, 0});
+        },
+        [&] {
+            root.transform().setPositionAndRotation({1, 1, 1}, quatFromEuler({0, 15, 0}));
+        },
+        [&] {
+            mid.transform().setRotation(quatFromEuler({80, 0, 3}));
+        },
+        [&] { mid.transform().setParent(&other.transform(), true); },
+        [&] {
+            other.transform().translate({0, 0.25f, 0});
+        },
+        [&] { mid.transform().setParent(&root.transform(), false); },
+        [&] {
+            other.transform().setLocalScale({9, 9, 9});
+        },  // no longer above
+        [&] { t.setParent(nullptr, true); },
+    };
+    // Each value is kept on its own: read one kind, change something above, check them all.
+    const std::function<void()> reads[] = {
+        [&] { (void)t.position(); },
+        [&] { (void)t.rotation(); },
+        [&] { (void)t.lossyScale(); },
+        [&] {
+            (void)t.inverseTransformPoint({1, 2, 3});
+        },
+        [&] { (void)t.localToWorld(), (void)t.rotation(), (void)t.lossyScale(); },
+    };
+    for (std::size_t r = 0; r < std::size(reads); ++r)
+        for (std::size_t i = 0; i < std::size(changes); ++i) {
+            reads[r]();
+            changes[i]();
+            SCOPED_TRACE("read " + std::to_string(r) + ", change " + std::to_string(i));
+            EXPECT_EQ(t.localToWorld(), chainMatrix(t));
+            EXPECT_EQ(t.position(),
+                      t.parent() ? Vec3(chainMatrix(*t.parent()) * Vec4(t.localPosition(), 1))
+                                 : t.localPosition());
+            EXPECT_EQ(t.rotation(), chainRotation(t));
+            EXPECT_EQ(t.lossyScale(), chainScale(t));
+            EXPECT_EQ(t.inverseTransformPoint({1, 2, 3}),
+                      Vec3(glm::inverse(chainMatrix(t)) * Vec4(1, 2, 3, 1)));
+        }
+}
+
+TEST(Transform, ObserversFollowTheirSubtreeWhenItMoves) {
+    Runtime rt;
+    auto& a = rt.createObject("a");
+    auto& b = rt.createObject("b");
+    auto& mid = rt.createObject("mid", &a);
+    auto& leaf = rt.createObject("leaf", &mid);
+    // Reading a transform below the one that changed gives its new place already.
+    struct Reader : TransformObserver {
+        Transform* below = nullptr;
+        int n = 0;
+        Vec3 seen{0.0f};
+        void transformChanged(Transform&) override {
+            ++n;
+            if (below) seen = below->position();
+        }
+    } midWatch, leafWatch;
+    leaf.transform().setLocalPosition({0, 0, 1});
+    midWatch.below = &leaf.transform();
+    mid.transform().setObserver(&midWatch);
+    leaf.transform().setObserver(&leafWatch);
+    (void)leaf.transform().position();
+    a.transform().setPosition({5, 0, 0});
+    EXPECT_EQ(midWatch.n, 1);
+    EXPECT_EQ(leafWatch.n, 1);
+    expectNear(midWatch.seen, {5, 0, 1});
+
+    mid.transform().setParent(&b.transform(), false);  // both hear the move itself
+    EXPECT_EQ(leafWatch.n, 2);
+    a.transform().setPosition({6, 0, 0});
+    EXPECT_EQ(leafWatch.n, 2);  // no longer above
+    b.transform().setPosition({0, 2, 0});
+    EXPECT_EQ(leafWatch.n, 3);
+    EXPECT_EQ(midWatch.n, 3);
+    expectNear(midWatch.seen, {0, 2, 1});
+
+    mid.transform().setObserver(nullptr);
+    b.transform().setPosition({0, 3, 0});
+    EXPECT_EQ(midWatch.n, 3);
+    EXPECT_EQ(leafWatch.n, 4);
+    leaf.transform().setObserver(nullptr);
+    b.transform().setPosition({0, 4, 0});
+    EXPECT_EQ(leafWatch.n, 4);
+    leaf.transform().setObserver(&leafWatch);
+    b.transform().setPosition({0, 5, 0});
+    EXPECT_EQ(leafWatch.n, 5);
 }
 
 TEST(Lerp, ClampsT) {
