@@ -157,6 +157,25 @@ class StepWorld final : public btDiscreteDynamicsWorld {
         solveConstraints(getSolverInfo());
         integrateTransforms(h);
     }
+
+    // As Bullet's, but a static collider's box is not computed again: the world moves it only
+    // through colliderMoved and addToWorld, which set it. The broadphase still gets every box each
+    // piece, so its trees and pair order stay as they were.
+    void updateAabbs() override {
+        btBroadphaseInterface* bp = getBroadphase();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            const BodyRec* rec = recOf(o);
+            btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            if (rec && !rec->body && proxy) {
+                const btVector3 min = proxy->m_aabbMin;
+                const btVector3 max = proxy->m_aabbMax;
+                bp->setAabb(proxy, min, max, m_dispatcher1);
+            } else {
+                updateSingleAabb(o);
+            }
+        }
+    }
 };
 
 struct PairFilter final : btOverlapFilterCallback {
@@ -169,6 +188,16 @@ struct PairFilter final : btOverlapFilterCallback {
     }
 };
 
+// Bullet's pools hold 4,096 contact manifolds and collision algorithms, about 4 MB written
+// through at start; a match has a few dozen pairs at most. Past the pool Bullet allocates from the
+// heap, so a bigger scene still works.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 }  // namespace
 
 // =====================================================================================  Impl
@@ -177,7 +206,7 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     // ---- Bullet (declaration order is construction order)
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -322,7 +351,7 @@ PhysicsWorld::Impl::~Impl() {
 RigidBody* PhysicsWorld::Impl::ownerOf(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent()) {
         for (const auto& comp : t->object().components()) {
-            auto* rb = dynamic_cast<RigidBody*>(comp.get());
+            auto* rb = SceneObject::componentAs<RigidBody>(comp.get());
             if (rb && !rb->isDestroyed() && WorldAccess::rec(*rb)) return rb;
         }
     }
@@ -610,7 +639,7 @@ void PhysicsWorld::Impl::transformChanged(SceneObject& o) {
     if (writingBack) return;
     for (const auto& comp : o.components()) {
         if (comp->isDestroyed()) continue;
-        if (auto* rb = dynamic_cast<RigidBody*>(comp.get())) {
+        if (auto* rb = SceneObject::componentAs<RigidBody>(comp.get())) {
             if (BodyRec* rec = WorldAccess::rec(*rb)) teleport(*rec);
         }
     }
@@ -894,12 +923,13 @@ std::optional<PhysicsWorld::Impl::Impact> PhysicsWorld::Impl::findImpact(float s
             ColliderLink& other = *lp;
             if (other.rec == &rec || !other.rec || !layersCollide(sphere.layer, other.layer))
                 continue;
-            const btTransform pose = linkPose(other);
             Vec3 rel = motion;
             if (other.rec->body && other.rec->kinematic)
                 rel -= toVec(other.rec->kinematicVelocity) * seconds;
             const float length = glm::length(rel);
             if (length < kSweepMinMotion * radius) continue;
+            const btTransform pose =
+                linkPose(other);  // after the cheap test: most pairs stop there
             const float reach =
                 (center - pose.getOrigin()).length() - boundingRadius(other.geometry) - radius;
             if (reach > length) continue;

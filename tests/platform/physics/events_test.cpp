@@ -1,5 +1,7 @@
 // Collision-begin and trigger-entry events: content, once per touch, the pairing rules, layers,
 // switching flags and destroying objects inside callbacks.
+#include <functional>
+
 #include "physics_fixture.h"
 
 namespace engine::test {
@@ -206,6 +208,48 @@ TEST_F(PhysicsTest, KinematicBodyMovedByPositionPushesARestingBall) {
     EXPECT_GE(pushes, 1);
     EXPECT_EQ(pusher.getComponent<EventLog>()->collisions(), pushes);
     EXPECT_GT(b.position().x, 0.1f);
+}
+
+// A static collider's box is kept between steps, not computed again: every way of moving it must
+// carry its box along, or a ball would fall through it at its new place.
+TEST_F(PhysicsTest, ABallRestsOnAStaticFloorWhereverTheFloorWasMoved) {
+    SceneObject& stand = object("Stand", {0, 0, 0});
+    BoxCollider& floor = box("Floor", {0, -0.05f, 0}, {10, 0.1f, 10});
+    floor.transform().setParent(&stand.transform(), true);
+    RigidBody& b = ball("Ball", {0, 0.05f, 0});
+    step(20);
+    const struct {
+        const char* how;
+        std::function<void()> move;
+        float top;  // of the floor afterwards
+    } cases[] = {
+        {"its own position",
+         [&] {
+             floor.transform().setPosition({0, -0.55f, 0});
+         },
+         -0.5f},
+        {"its parent's position",
+         [&] {
+             stand.transform().setPosition({0, -0.5f, 0});
+         },
+         -1.0f},
+        // Local centre -0.55 and half height 0.05, both doubled below the stand at -0.5.
+        {"its parent's scale",
+         [&] {
+             stand.transform().setLocalScale({1, 2, 1});
+         },
+         -1.5f},
+        {"its size",
+         [&] {
+             floor.setSize({10, 0.05f, 10});
+         },
+         -1.55f},
+    };
+    for (const auto& c : cases) {
+        c.move();
+        step(60);
+        EXPECT_NEAR(b.position().y, c.top + 0.05f, 0.01f) << c.how;
+    }
 }
 
 TEST_F(PhysicsTest, ChildCollidersMoveWithTheirBodyAndReportToIt) {
