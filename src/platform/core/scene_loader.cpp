@@ -1,6 +1,7 @@
 #include "platform/core/scene_loader.h"
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "platform/core/component.h"
@@ -444,12 +445,45 @@ std::unique_ptr<LoadedScene> SceneLoader::fromText(Runtime& runtime, std::string
     return fromJson(runtime, data, label, error);
 }
 
+namespace {
+
+// The last scene file parsed, kept with its text: a match is replayed by loading its scene again,
+// and parsing the file took a tenth of a headless match. The text is read every time and compared,
+// so an edited file is parsed afresh; one entry keeps no more than the scene being played.
+struct ParsedFile {
+    std::filesystem::path file;
+    std::string text;
+    std::shared_ptr<const Json> data;
+};
+
+std::mutex gParsedMutex;
+ParsedFile gParsed;
+
+}  // namespace
+
 std::unique_ptr<LoadedScene> SceneLoader::fromFile(Runtime& runtime,
                                                    const std::filesystem::path& file,
                                                    std::string& error) {
     std::string text;
     if (!readFile(file, text, error)) return nullptr;
-    return fromText(runtime, text, file.string(), error);
+    std::shared_ptr<const Json> data;
+    {
+        std::lock_guard lock(gParsedMutex);
+        if (gParsed.data && gParsed.file == file && gParsed.text == text) data = gParsed.data;
+    }
+    if (!data) {
+        {
+            // Let the old document go before the new one is built.
+            std::lock_guard lock(gParsedMutex);
+            gParsed = {};
+        }
+        auto parsed = std::make_shared<Json>();
+        if (!parse(text, file.string(), *parsed, error)) return nullptr;
+        data = parsed;
+        std::lock_guard lock(gParsedMutex);
+        gParsed = {file, std::move(text), data};
+    }
+    return fromJson(runtime, *data, file.string(), error);
 }
 
 }  // namespace engine

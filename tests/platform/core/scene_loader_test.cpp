@@ -113,6 +113,30 @@ TEST_F(SceneFixture, LoadsObjectsFieldsAndReferences) {
     EXPECT_FALSE(rt.findByPath("Net")->activeSelf());
 }
 
+// The parsed file is kept for the next load of it; an edit, even one keeping the length, is read.
+TEST_F(SceneFixture, LoadingAFileAgainSeesItsEdits) {
+    auto names = [&](const fs::path& file) {
+        std::string error;
+        auto scene = SceneLoader::fromFile(rt, file, error);
+        std::string out = error;
+        if (scene)
+            for (const auto& o : scene->objects) out += o->name() + ";";
+        return out;
+    };
+    write("a.json", R"({"objects": [{"name": "Aaa"}, {"name": "B"}]})");
+    write("b.json", R"({"objects": [{"name": "Other"}]})");
+    EXPECT_EQ(names(dir / "a.json"), "Aaa;B;");
+    EXPECT_EQ(names(dir / "a.json"), "Aaa;B;");
+    write("a.json", R"({"objects": [{"name": "Zzz"}, {"name": "B"}]})");
+    EXPECT_EQ(names(dir / "a.json"), "Zzz;B;");
+    EXPECT_EQ(names(dir / "b.json"), "Other;");
+    EXPECT_EQ(names(dir / "a.json"), "Zzz;B;");
+    write("a.json", R"({"objects": [{"name": "Zzz"}, )");
+    EXPECT_NE(names(dir / "a.json").find("malformed JSON"), std::string::npos);
+    fs::remove(dir / "a.json");
+    EXPECT_NE(names(dir / "a.json").find("missing scene file"), std::string::npos);
+}
+
 TEST_F(SceneFixture, BadSceneDataIsRejectedWholeWithOneMessage) {
     struct Case {
         const char* what;
