@@ -7,10 +7,10 @@
 #include "app/autoplay_switch.h"
 #include "app/game_app.h"
 #include "app/match_harness.h"
-#include "state/game_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics_world.h"
+#include "state/game_manager.h"
 
 namespace {
 
@@ -19,6 +19,7 @@ void BM_WholeHeadlessMatch(benchmark::State& state) {
     GameManager::Instance().Dificullity = static_cast<int>(state.range(0));
     double gameSeconds = 0.0;
     double wallSeconds = 0.0;
+    double playerPoints = 0.0, computerPoints = 0.0;  // the same from build to build
     std::uint64_t seed = 1;
     for (auto _ : state) {
         engine::Runtime rt({seed++, true});
@@ -37,11 +38,16 @@ void BM_WholeHeadlessMatch(benchmark::State& state) {
         while (!harness.done() && rt.time().time < 3600.0) rt.frame(1.0f / 60.0f);
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         gameSeconds += rt.time().time;
+        const app::MatchReport report = harness.finish(rt);
+        playerPoints += report.playerPoints;
+        computerPoints += report.computerPoints;
         rt.removeStage(&autoplay);
         rt.removeStage(&harness);
     }
     state.counters["game_s_per_match"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["times_real_time"] = gameSeconds / wallSeconds;
+    state.counters["player_points"] = playerPoints;
+    state.counters["computer_points"] = computerPoints;
 }
 BENCHMARK(BM_WholeHeadlessMatch)
     ->Arg(0)

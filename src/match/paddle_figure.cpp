@@ -59,12 +59,14 @@ void PaddleFigure::onStart() {
 void PaddleFigure::onLateUpdate() { place(); }
 
 void PaddleFigure::place() {
-    if (!paddle) return;
-    const engine::Transform& p = paddle->transform();
+    // Looked up once: each look-up of a handle locks it.
+    const engine::SceneObject* paddleObject = paddle.get();
+    if (!paddleObject) return;
+    const engine::Transform& p = paddleObject->transform();
     const Vec3 facing = flatFacing(p);
     float minZ = -1e9f, maxZ = 1e9f;
-    if (table)
-        if (auto* top = table->getComponent<engine::MeshRenderer>()) {
+    if (const engine::SceneObject* t = table.get())
+        if (auto* top = t->getComponent<engine::MeshRenderer>()) {
             const engine::Bounds b = top->worldBounds();
             minZ = b.min.z;
             maxZ = b.max.z;
@@ -72,13 +74,15 @@ void PaddleFigure::place() {
     transform().setPositionAndRotation(
         standingPlace(p.position(), facing, offset, ground, clearance, minZ, maxZ),
         glm::quatLookAtLH(facing, engine::kUp));
-    followBall(facing);
+    followBall(facing, p);
 
     // Runs after the animator has posed the body, so the hand stays on the handle through a stroke.
     if (!arm_) return;
-    lean();
+    // The paddle is not below the figure, so posing the figure leaves the grip where it is.
+    const Vec3 held = p.transformPoint(grip);
+    lean(held);
     const Vec3 shoulder = arm_->position();
-    const Vec3 reach = gripPoint() - shoulder;
+    const Vec3 reach = held - shoulder;
     const float length = glm::length(reach);
     if (length < 1e-4f) return;
     const Vec3 dir = reach / length;
@@ -94,7 +98,7 @@ void PaddleFigure::place() {
     if (hand_) hand_->setLocalPosition({0.0f, 0.0f, local});
 }
 
-void PaddleFigure::lean() {
+void PaddleFigure::lean(Vec3 held) {
     // A paddle beyond the arm's easy reach (far over the table, out to the side) bends the upper
     // body toward it, on top of the stroke's pose, so the arm is stretched less.
     engine::Transform* body = arm_->parent();
@@ -104,7 +108,7 @@ void PaddleFigure::lean() {
     if (body->localRotation() == leaned_) body->setLocalRotation(unleaned_);
     unleaned_ = body->localRotation();
     leaned_ = unleaned_;
-    Vec3 toward = gripPoint() - arm_->position();
+    Vec3 toward = held - arm_->position();
     const float excess = glm::length(toward) - armReach;
     toward.y = 0.0f;
     const float flat = glm::length(toward);
@@ -115,8 +119,14 @@ void PaddleFigure::lean() {
     leaned_ = body->localRotation();
 }
 
-void PaddleFigure::followBall(Vec3 facing) {
-    auto* anim = object().getComponent<engine::Animator>();
+void PaddleFigure::followBall(Vec3 facing, const engine::Transform& paddleTransform) {
+    // Kept between frames: finding it casts every component before it. A component added later
+    // comes after it, so while it lives it is the one a fresh look-up would find.
+    engine::Animator* anim = animator_.get();
+    if (!anim) {
+        animator_ = object().getComponentRef<engine::Animator>();
+        anim = animator_.get();
+    }
     if (!anim) return;
     if (stroke_ >= 0) {
         strokeTime_ += runtime().time().deltaTime;
@@ -125,15 +135,16 @@ void PaddleFigure::followBall(Vec3 facing) {
             stroke_ = -1;
         }
     }
-    if (!ball || !paddle) return;
-    auto* rb = ball->getComponent<engine::RigidBody>();
+    const engine::SceneObject* ballObject = ball.get();
+    if (!ballObject) return;
+    auto* rb = ballObject->getComponent<engine::RigidBody>();
     if (!rb) return;
     const float away = glm::dot(rb->velocity(), facing);
     const bool turned = lastBallAway_ < 0.0f && away > 0.0f;
     lastBallAway_ = away;
     if (!turned || stroke_ >= 0) return;
-    const Vec3 b = ball->transform().position();
-    const Vec3 toBall = b - paddle->transform().position();
+    const Vec3 b = ballObject->transform().position();
+    const Vec3 toBall = b - paddleTransform.position();
     if (glm::length(toBall) > strokeReach) return;
     const Vec3 right{facing.z, 0.0f, -facing.x};
     const bool forehand = glm::dot(toBall, right) >= 0.0f;

@@ -11,6 +11,7 @@
 #include "platform/core/reflection.h"
 
 namespace engine {
+class Animator;
 class Transform;
 }  // namespace engine
 
@@ -59,9 +60,10 @@ class PaddleFigure : public engine::Component {
 
   private:
     void place();
-    void lean();
-    void followBall(engine::Vec3 facing);
+    void lean(engine::Vec3 held);
+    void followBall(engine::Vec3 facing, const engine::Transform& paddleTransform);
 
+    engine::Ref<engine::Animator> animator_;
     engine::Transform* arm_ = nullptr;
     engine::Transform* sleeve_ = nullptr;
     engine::Transform* hand_ = nullptr;
