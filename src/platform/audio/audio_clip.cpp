@@ -6,11 +6,13 @@
 
 namespace engine {
 
-AudioClipRef makeClip(std::string name, int channels, std::vector<std::int16_t> samples) {
+AudioClipRef makeClip(std::string name, int channels, std::vector<std::int16_t> samples, int rate) {
     assert(channels == 1 || channels == 2);
+    assert(rate > 0);
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
     clip->channels = channels;
+    clip->rate = rate;
     clip->samples = std::move(samples);
     clip->samples.resize(static_cast<std::size_t>(clip->frames()) * channels);  // whole frames
     return clip;

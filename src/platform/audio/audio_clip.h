@@ -10,7 +10,8 @@
 
 namespace engine {
 
-// Every clip is converted to this rate at load, so the mixer never resamples while it plays.
+// The rate the mixer plays at. A clip keeps its file's rate: a 22.05 kHz clip (the music) takes
+// half the memory of the same at this rate, and the mixer steps through it as it plays.
 inline constexpr int kAudioMixRate = 44100;
 
 // Immutable once shared; `name` is its path below the asset folder ("sounds/hit.wav").
@@ -18,7 +19,9 @@ struct AudioClip {
     std::string name;
     // 1 (mono, heard on both sides) or 2 (left, right).
     int channels = 1;
-    // Interleaved 16-bit samples at kAudioMixRate.
+    // Sample frames per second.
+    int rate = kAudioMixRate;
+    // Interleaved 16-bit samples at `rate`.
     std::vector<std::int16_t> samples;
 
     // Sample frames (one sample per channel).
@@ -26,12 +29,13 @@ struct AudioClip {
         return channels > 0 ? static_cast<std::int64_t>(samples.size()) / channels : 0;
     }
     // Length in seconds.
-    double duration() const { return static_cast<double>(frames()) / kAudioMixRate; }
+    double duration() const { return rate > 0 ? static_cast<double>(frames()) / rate : 0.0; }
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
-// A clip made in code (tests, generated sounds); `samples` are interleaved at kAudioMixRate.
-AudioClipRef makeClip(std::string name, int channels, std::vector<std::int16_t> samples);
+// A clip made in code (tests, generated sounds); `samples` are interleaved at `rate`.
+AudioClipRef makeClip(std::string name, int channels, std::vector<std::int16_t> samples,
+                      int rate = kAudioMixRate);
 // `seconds` of silence, for tests and placeholders.
 AudioClipRef makeSilentClip(std::string name, double seconds, int channels = 1);
 

@@ -19,7 +19,9 @@ bool AudioMixer::start(VoiceId id, const AudioClipRef& clip, float volume, bool 
     free->clip = clip;
     free->data = clip->samples.data();
     free->frames = clip->frames();
-    free->cursor = 0;
+    free->position = 0;
+    free->step =
+        clip->rate > 0 ? (static_cast<std::uint64_t>(clip->rate) << 32) / kAudioMixRate : kOne;
     free->channels = clip->channels;
     free->volume = volume;
     free->loop = loop;
@@ -44,21 +46,54 @@ void AudioMixer::mix(float* out, int frames) {
     constexpr float kScale = 1.0f / 32768.0f;
     for (Voice& v : voices_) {
         if (!v.active) continue;
+        if (v.step != kOne) {
+            mixStepped(v, out, frames);
+            continue;
+        }
         const float gain = v.volume * kScale;
+        auto cursor = static_cast<std::int64_t>(v.position >> 32);
         for (int i = 0; i < frames; ++i) {
-            const std::int16_t* s = v.data + v.cursor * v.channels;
+            const std::int16_t* s = v.data + cursor * v.channels;
             out[2 * i] += s[0] * gain;
             out[2 * i + 1] += s[v.channels - 1] * gain;  // mono feeds both sides
-            if (++v.cursor >= v.frames) {
+            if (++cursor >= v.frames) {
                 if (!v.loop) {
                     v.active = false;
                     break;
                 }
-                v.cursor = 0;
+                cursor = 0;
             }
         }
+        v.position = static_cast<std::uint64_t>(cursor) << 32;
     }
     for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+// A clip at another rate: each mixed frame lies between two of the clip's, weighted by the
+// distance; the last frame is held, or a loop leads back into its first.
+void AudioMixer::mixStepped(Voice& v, float* out, int frames) {
+    constexpr float kScale = 1.0f / 32768.0f;
+    constexpr float kFraction = 1.0f / 4294967296.0f;
+    const float gain = v.volume * kScale;
+    const auto end = static_cast<std::uint64_t>(v.frames) << 32;
+    const int last = v.channels - 1;
+    for (int i = 0; i < frames; ++i) {
+        const auto at = static_cast<std::int64_t>(v.position >> 32);
+        const std::int64_t next = at + 1 < v.frames ? at + 1 : (v.loop ? 0 : at);
+        const std::int16_t* a = v.data + at * v.channels;
+        const std::int16_t* b = v.data + next * v.channels;
+        const float f = static_cast<float>(v.position & (kOne - 1)) * kFraction;
+        out[2 * i] += (a[0] + (b[0] - a[0]) * f) * gain;
+        out[2 * i + 1] += (a[last] + (b[last] - a[last]) * f) * gain;  // mono feeds both sides
+        v.position += v.step;
+        if (v.position >= end) {
+            if (!v.loop) {
+                v.active = false;
+                return;
+            }
+            v.position %= end;  // a clip shorter than a step wraps more than once
+        }
+    }
 }
 
 void AudioMixer::releaseFinished() {

@@ -1,5 +1,6 @@
-// Mixes playing voices into a stereo float buffer at kAudioMixRate. Not thread-safe by itself: the
-// device backend calls it under the device's lock, from the main thread and the audio callback.
+// Mixes playing voices into a stereo float buffer at kAudioMixRate; a clip at another rate is
+// stepped through with linear interpolation as it plays. Not thread-safe by itself: the device
+// backend calls it under the device's lock, from the main thread and the audio callback.
 #pragma once
 
 #include <array>
@@ -33,13 +34,17 @@ class AudioMixer {
         AudioClipRef clip;  // set and released on the main thread only
         const std::int16_t* data = nullptr;
         std::int64_t frames = 0;
-        std::int64_t cursor = 0;
+        // The position in the clip and the clip frames per mixed frame, both in 1/2^32 frames.
+        std::uint64_t position = 0;
+        std::uint64_t step = kOne;
         int channels = 1;
         float volume = 1.0f;
         bool loop = false;
         bool active = false;
     };
+    static constexpr std::uint64_t kOne = std::uint64_t{1} << 32;
     Voice* find(VoiceId id);
+    static void mixStepped(Voice& v, float* out, int frames);
     std::array<Voice, kMaxVoices> voices_{};
     bool paused_ = false;
 };

@@ -1,10 +1,9 @@
 #include "platform/audio/wav.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -48,31 +47,6 @@ std::shared_ptr<AudioClip> fail(std::string& error, std::string_view name,
                                 const std::string& what) {
     error = std::string(name) + ": " + what;
     return nullptr;
-}
-
-// Linear interpolation is enough here: the game's clips are short effects made at 44.1 or 22.05
-// kHz.
-std::vector<std::int16_t> resample(const std::vector<std::int16_t>& in, int channels,
-                                   std::uint32_t rate) {
-    const std::int64_t inFrames = static_cast<std::int64_t>(in.size()) / channels;
-    if (rate == static_cast<std::uint32_t>(kAudioMixRate) || inFrames == 0) return in;
-    const double step = static_cast<double>(rate) / kAudioMixRate;
-    const auto outFrames =
-        std::max<std::int64_t>(1, std::llround(static_cast<double>(inFrames) / step));
-    std::vector<std::int16_t> out(static_cast<std::size_t>(outFrames * channels));
-    for (std::int64_t j = 0; j < outFrames; ++j) {
-        const double pos = static_cast<double>(j) * step;
-        const auto i0 = std::min<std::int64_t>(static_cast<std::int64_t>(pos), inFrames - 1);
-        const std::int64_t i1 = std::min(i0 + 1, inFrames - 1);
-        const double f = pos - static_cast<double>(i0);
-        for (int c = 0; c < channels; ++c) {
-            const double a = in[static_cast<std::size_t>(i0 * channels + c)];
-            const double b = in[static_cast<std::size_t>(i1 * channels + c)];
-            out[static_cast<std::size_t>(j * channels + c)] =
-                static_cast<std::int16_t>(std::lround(a + (b - a) * f));
-        }
-    }
-    return out;
 }
 
 // The "fmt " and "data" chunks of a RIFF WAVE file; `why` says what is wrong when one is missing.
@@ -141,11 +115,9 @@ std::string unsupported(const Format& f) {
         return "unsupported format " + std::to_string(f.tag) + formatName(f.tag) +
                "; only 8- or 16-bit PCM is read";
     if (f.bits != 8 && f.bits != 16)
-        return "unsupported " + std::to_string(f.bits) +
-               "-bit PCM; only 8- or 16-bit is read";
+        return "unsupported " + std::to_string(f.bits) + "-bit PCM; only 8- or 16-bit is read";
     if (f.channels != 1 && f.channels != 2)
-        return "unsupported channel count " + std::to_string(f.channels) +
-               "; mono or stereo only";
+        return "unsupported channel count " + std::to_string(f.channels) + "; mono or stereo only";
     if (f.rate < 4000 || f.rate > 192000)
         return "unsupported sample rate " + std::to_string(f.rate) + " Hz";
     if (f.blockAlign != f.channels * (f.bits / 8))
@@ -179,7 +151,8 @@ std::shared_ptr<AudioClip> decodeWav(std::span<const std::uint8_t> bytes, std::s
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::string(name);
     clip->channels = f.channels;
-    clip->samples = resample(samples, f.channels, f.rate);
+    clip->rate = static_cast<int>(f.rate);
+    clip->samples = std::move(samples);
     return clip;
 }
 

@@ -1,5 +1,5 @@
-// WAV files: a RIFF reader for 8- and 16-bit PCM, mono or stereo, at any common rate, converted
-// to the mixing format; and a 16-bit writer for the tools that make the game's sounds.
+// WAV files: a RIFF reader for 8- and 16-bit PCM, mono or stereo, at any common rate, read into
+// 16-bit samples at the file's rate; and a 16-bit writer for the tools that make the game's sounds.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,8 @@
 
 namespace engine {
 
-// Decodes a WAV file image into a clip named `name` at kAudioMixRate. On failure returns null and
-// sets `error` to a message that starts with `name`.
+// Decodes a WAV file image into a clip named `name`, at the file's rate. On failure returns null
+// and sets `error` to a message that starts with `name`.
 std::shared_ptr<AudioClip> decodeWav(std::span<const std::uint8_t> bytes, std::string_view name,
                                      std::string& error);
 

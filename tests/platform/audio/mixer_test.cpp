@@ -1,5 +1,5 @@
 // The mixer that the device callback runs: voices add up, mono feeds both sides, the sum is
-// clamped, loops wrap, and the pause holds every cursor.
+// clamped, loops wrap, the pause holds every cursor, and clips at other rates are stepped through.
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio_mixer.h"
@@ -78,6 +78,63 @@ TEST(AudioMixer, ASoundPastTheVoiceLimitIsDropped) {
     mix(m, 3);  // all end, so their places are free again
     m.releaseFinished();
     EXPECT_TRUE(m.start(101, clip, 1.0f, false));
+}
+
+TEST(AudioMixer, ClipsAtOtherRatesAreInterpolatedAndLastTheirDuration) {
+    struct Case {
+        const char* what;
+        int channels;
+        std::vector<std::int16_t> samples;
+        int rate;
+        bool loop;
+        std::vector<float> left, right;  // in sample units; after them the voice has ended
+    };
+    const std::vector<Case> cases = {
+        {"half rate, the last frame held",
+         1,
+         {0, 1000, 2000},
+         22050,
+         false,
+         {0, 500, 1000, 1500, 2000, 2000},
+         {0, 500, 1000, 1500, 2000, 2000}},
+        {"a quarter, stereo",
+         2,
+         {100, -100, 500, -500},
+         11025,
+         false,
+         {100, 200, 300, 400, 500, 500, 500, 500},
+         {-100, -200, -300, -400, -500, -500, -500, -500}},
+        {"a loop leads back into its first frame",
+         1,
+         {0, 1000},
+         22050,
+         true,
+         {0, 500, 1000, 500, 0, 500, 1000, 500},
+         {0, 500, 1000, 500, 0, 500, 1000, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AudioMixer m;
+        m.start(1, makeClip("c", c.channels, c.samples, c.rate), 1.0f, c.loop);
+        const int n = static_cast<int>(c.left.size());
+        const auto out = mix(m, n + 1);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(out[2 * i], c.left[i] / 32768, 1e-6f) << i;
+            EXPECT_NEAR(out[2 * i + 1], c.right[i] / 32768, 1e-6f) << i;
+        }
+        EXPECT_EQ(m.activeVoices(), c.loop ? 1 : 0);
+        if (!c.loop) {
+            EXPECT_EQ(out[2 * n], 0.0f);
+        }
+    }
+
+    // Faster than the mix: 48 frames at 48 kHz last a millisecond, 44.1 mixed frames.
+    AudioMixer m;
+    m.start(1, makeClip("fast", 1, std::vector<std::int16_t>(48, 100), 48000), 1.0f, false);
+    mix(m, 44);
+    EXPECT_EQ(m.activeVoices(), 1);
+    mix(m, 1);
+    EXPECT_EQ(m.activeVoices(), 0);
 }
 
 }  // namespace

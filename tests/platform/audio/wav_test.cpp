@@ -1,5 +1,5 @@
-// The WAV reader: the formats the game's sounds come in, conversion to the mixing format, and an
-// error naming the file for everything else.
+// The WAV reader: the formats the game's sounds come in, read into 16-bit samples at the file's
+// rate, and an error naming the file for everything else.
 #include "platform/audio/wav.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@ struct GoodCase {
     WavSpec format;
     int channels;
     std::vector<std::int16_t> samples;
+    int rate = 44100;
 };
 
 WavSpec format(std::uint16_t channels, std::uint16_t bits, std::vector<std::uint8_t> data,
@@ -43,10 +44,11 @@ TEST(WavDecode, ReadsPcmIntoMixingFormat) {
         // 8-bit WAV is unsigned around 128.
         {"8-bit mono", format(1, 8, {128, 255, 0}), 1, {0, 32512, -32768}},
         {"8-bit stereo", format(2, 8, {0, 255, 128, 128}), 2, {-32768, 32512, 0, 0}},
-        {"22050 Hz is resampled",
+        {"22050 Hz keeps its rate",
          format(1, 16, pcm16({0, 1000, 2000, 3000}), 22050),
          1,
-         {0, 500, 1000, 1500, 2000, 2500, 3000, 3000}},
+         {0, 1000, 2000, 3000},
+         22050},
         {"extensible header", extensible, 2, {7, -7}},
         {"odd chunk before fmt", padded, 1, {5}},
         {"partial last frame dropped", format(1, 16, {1, 0, 9}), 1, {1}},
@@ -59,17 +61,18 @@ TEST(WavDecode, ReadsPcmIntoMixingFormat) {
         EXPECT_EQ(clip->name, "sounds/x.wav");
         EXPECT_EQ(clip->channels, c.channels);
         EXPECT_EQ(clip->samples, c.samples);
+        EXPECT_EQ(clip->rate, c.rate);
     }
 }
 
-TEST(WavDecode, ResamplingKeepsTheDuration) {
+TEST(WavDecode, TheDurationFollowsTheFilesRate) {
     std::string error;
     auto clip =
         decodeWav(makeWav(format(2, 16, pcm16(std::vector<std::int16_t>(2 * 8000, 3)), 8000)),
                   "a.wav", error);
     ASSERT_TRUE(clip) << error;
     EXPECT_NEAR(clip->duration(), 1.0, 1e-4);
-    EXPECT_EQ(clip->frames(), 44100);
+    EXPECT_EQ(clip->frames(), 8000);
 }
 
 TEST(WavDecode, BadFilesAreRefusedNamingTheFile) {
