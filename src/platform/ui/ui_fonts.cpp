@@ -1,7 +1,11 @@
 #include "platform/ui/ui_fonts.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -39,14 +43,39 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
     return c;
 }
 
-std::vector<char> readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    std::vector<char> data(static_cast<std::size_t>(in.tellg()));
-    in.seekg(0);
-    if (!in.read(data.data(), static_cast<std::streamsize>(data.size()))) return {};
-    return data;
-}
+// The font file mapped read-only for one build. The face is a few megabytes of which a build reads
+// only the tables and the glyphs it needs, so mapping costs the process just the pages touched,
+// and they leave with the mapping; reading it (and ImGui's copy per size) held it all, twice over.
+class FontFile {
+  public:
+    explicit FontFile(const std::filesystem::path& file) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE,
+                             fd, 0);
+            if (p != MAP_FAILED) {
+                data_ = p;
+                size_ = static_cast<std::size_t>(st.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    ~FontFile() {
+        if (data_) ::munmap(data_, size_);
+    }
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+
+    void* data() const { return data_; }
+    int size() const { return static_cast<int>(size_); }
+    bool empty() const { return data_ == nullptr; }
+
+  private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -89,20 +118,25 @@ bool buildAtlas(ImFontAtlas& atlas, const std::filesystem::path& file,
     ImVector<ImWchar> ranges;
     builder.BuildRanges(&ranges);
 
-    // The file is read for the build only: the glyphs live in the atlas afterwards.
-    std::vector<char> data = readFile(file);
+    const FontFile data(file);
     if (!data.empty()) {
         for (float size : UiFonts::kSizes) {
             ImFontConfig cfg;
-            cfg.FontDataOwnedByAtlas = false;
+            cfg.FontData = data.data();
+            cfg.FontDataSize = data.size();
+            // Marked as the atlas's so that ImGui takes the mapping as it is instead of copying
+            // it; handed back below before anything could free it.
+            cfg.FontDataOwnedByAtlas = true;
+            cfg.SizePixels = size;
+            cfg.GlyphRanges = ranges.Data;
             cfg.OversampleH =
                 1;  // the atlas is drawn at about its own size; oversampling costs memory
             cfg.OversampleV = 1;
             cfg.PixelSnapH = true;
             std::snprintf(cfg.Name, sizeof cfg.Name, "wqy-microhei %g", static_cast<double>(size));
-            atlas.AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), size, &cfg,
-                                       ranges.Data);
+            atlas.AddFont(&cfg);
         }
+        for (ImFontConfig& cfg : atlas.ConfigData) cfg.FontDataOwnedByAtlas = false;
     }
     const bool read = !data.empty() && atlas.Build();
     if (!read) {
@@ -114,12 +148,14 @@ bool buildAtlas(ImFontAtlas& atlas, const std::filesystem::path& file,
     return read;
 }
 
-// The built atlas's pixels as RGBA; the atlas lets go of its own copy.
+// The built atlas's pixels as RGBA (white, the glyphs' coverage as alpha, as ImGui's own
+// RGBA32 has them), made straight from its one-byte coverage; the atlas lets go of its own copy.
 std::vector<std::uint8_t> takePixels(ImFontAtlas& atlas, int& w, int& h) {
-    unsigned char* pixels = nullptr;
-    atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
-    std::vector<std::uint8_t> rgba(
-        pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    unsigned char* alpha = nullptr;
+    atlas.GetTexDataAsAlpha8(&alpha, &w, &h);
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    std::vector<std::uint8_t> rgba(n * 4, 255);
+    for (std::size_t i = 0; i < n; ++i) rgba[i * 4 + 3] = alpha[i];
     atlas.ClearTexData();
     return rgba;
 }
