@@ -4,7 +4,8 @@
 #     csmash at its default graphics, driven through its launcher into a match with xdotool);
 #  2. CPU of a still picture (the main menu idle, a paused match) as % of one core;
 #  3. a match at 1280x720 on two cores (taskset -c 0,1): fps and 99th-percentile frame;
-#  4. peak RSS of a match at 1280x720 against an empty SDL OpenGL 3.3 core window of that size;
+#  4. peak RSS of a match at 1280x720 against an empty SDL OpenGL 3.3 core window of that size
+#     (and against the same window drawing with one GLSL program);
 #  5. launch to the first drawn frame, the main menu and --scene GamePlay (median of 3);
 #  6. headless on one core: peak RSS after 100 and 1000 matches, times real time.
 # Frames are counted the same way for both games: tools/perf/swap_counter.c is preloaded and counts
@@ -158,10 +159,15 @@ echo "3. two cores (taskset -c 0,1), match at 1280x720: $(json "$work/two.json" 
     --seconds "$seconds" --stats "$work/mem.json" >/dev/null 2>&1
 ours_rss=$(json "$work/mem.json" peak_rss_mb)
 empty_rss=$("$work/empty_gl_window" 1280 720 "$seconds")
+# The same window drawing one triangle with the smallest GLSL program: what the driver takes for
+# having compiled a program at all.
+shader_rss=$("$work/empty_gl_window" 1280 720 "$seconds" shader)
+diff_of() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.1f", a - b}'; }
 echo
 echo "4. peak RSS at 1280x720: ours $ours_rss MB, empty SDL GL 3.3 core window $empty_rss MB," \
-    "difference $(awk -v a="$ours_rss" -v b="$empty_rss" 'BEGIN{printf "%.1f", a - b}') MB" \
-    "(goal <= 25); CannonSmash at 800x600 $cs_rss MB"
+    "difference $(diff_of "$ours_rss" "$empty_rss") MB (goal <= 25); the same window with one" \
+    "GLSL program $shader_rss MB, difference $(diff_of "$ours_rss" "$shader_rss") MB;" \
+    "CannonSmash at 800x600 $cs_rss MB"
 
 # --- Launch to first frame.
 first() {
