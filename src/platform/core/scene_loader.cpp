@@ -447,9 +447,10 @@ std::unique_ptr<LoadedScene> SceneLoader::fromText(Runtime& runtime, std::string
 
 namespace {
 
-// The last scene file parsed, kept with its text: a match is replayed by loading its scene again,
-// and parsing the file took a tenth of a headless match. The text is read every time and compared,
-// so an edited file is parsed afresh; one entry keeps no more than the scene being played.
+// Headless, the last scene file parsed is kept with its text: a run of matches loads the match
+// scene again for each, and parsing the file took a tenth of a headless match. The text is read
+// every time and compared, so an edited file is parsed afresh. A window keeps none: its document
+// would hold a few megabytes for a parse it does once per scene change, behind a loading screen.
 struct ParsedFile {
     std::filesystem::path file;
     std::string text;
@@ -466,6 +467,7 @@ std::unique_ptr<LoadedScene> SceneLoader::fromFile(Runtime& runtime,
                                                    std::string& error) {
     std::string text;
     if (!readFile(file, text, error)) return nullptr;
+    if (!runtime.headless()) return fromText(runtime, text, file.string(), error);
     std::shared_ptr<const Json> data;
     {
         std::lock_guard lock(gParsedMutex);
