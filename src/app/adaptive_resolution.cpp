@@ -49,10 +49,9 @@ int AdaptiveResolution::startingStep(bool softwareRenderer, int cores, long pixe
     // Its raster threads use at most four cores (see the window's raster threads).
     const double perCore = static_cast<double>(pixels) / std::clamp(cores, 1, 4);
     int step = 0;
-    while (step < 4) {
+    for (; step < kLastScaleStep; ++step) {
         const float scale = pictureAt(step).renderScale;
         if (perCore * scale * scale <= kPixelsPerCore) break;
-        ++step;
     }
     return step;
 }
@@ -60,7 +59,7 @@ int AdaptiveResolution::startingStep(bool softwareRenderer, int cores, long pixe
 AdaptiveResolution::Picture AdaptiveResolution::pictureAt(int step) {
     using Q = engine::GlRenderer::ShadowQuality;
     Picture p;
-    p.renderScale = 1.0f - 0.125f * static_cast<float>(std::clamp(step, 0, 4));
+    p.renderScale = 1.0f - 0.125f * static_cast<float>(std::clamp(step, 0, kLastScaleStep));
     p.shadows = step >= 6 ? Q::Off : step == 5 ? Q::Hard : Q::Soft;
     return p;
 }

@@ -25,6 +25,7 @@ class AdaptiveResolution {
     // The steps from the best picture (0) to the cheapest (kSteps - 1): render scale 1 down to 0.5
     // by eighths, then hard shadows, then none.
     static constexpr int kSteps = 7;
+    static constexpr int kLastScaleStep = 4;  // half the resolution; later steps change shadows
     static Picture pictureAt(int step);
 
     // `apply` puts a new picture in place (on the renderer); it is called on each change only.

@@ -471,14 +471,12 @@ std::unique_ptr<LoadedScene> SceneLoader::fromFile(Runtime& runtime,
     std::shared_ptr<const Json> data;
     {
         std::lock_guard lock(gParsedMutex);
-        if (gParsed.data && gParsed.file == file && gParsed.text == text) data = gParsed.data;
+        if (gParsed.data && gParsed.file == file && gParsed.text == text)
+            data = gParsed.data;
+        else
+            gParsed = {};  // the old document goes before the new one is built
     }
     if (!data) {
-        {
-            // Let the old document go before the new one is built.
-            std::lock_guard lock(gParsedMutex);
-            gParsed = {};
-        }
         auto parsed = std::make_shared<Json>();
         if (!parse(text, file.string(), *parsed, error)) return nullptr;
         data = parsed;
