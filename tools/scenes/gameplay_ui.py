@@ -15,8 +15,8 @@ import sys
 
 sys.dont_write_bytecode = True  # leave no cache beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel, rect, show,  # noqa: E402
-                      text, write_scene, finish_check, click_sound, click_source)
+from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel, phone, rect,  # noqa: E402
+                      show, text, write_scene, finish_check, click_sound, click_source)
 from settings_ui import CANVAS as SETTINGS, gear_button, settings_canvas  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -166,6 +166,9 @@ def hud():
         [lm("PauseGame"), show(PANELS + "/PausePanel")],
         children=[obj("BarL", rect((-7, 0), (7, 22)), deco(radius=2)),
                   obj("BarR", rect((7, 0), (7, 22)), deco(radius=2))])
+    # On a phone both grow to a fingertip (docs/ui.md): apart, so that they do not overlap.
+    phone(help_button, pos=(-342, -11), size=(86, 86))
+    phone(pause_button, pos=(-248, -11), size=(86, 86))
     return canvas("Canvas", [bar, player_score, ai_score, timer, help_button, pause_button])
 
 
@@ -276,19 +279,20 @@ def loading():
 
 
 def tutorial_content():
-    """Level 1's messages: small cards at the bottom of the screen, below the table."""
+    """Level 1's messages: a card at the left edge's middle, beside the table's near half and
+    clear of the band along the bottom where the paddle rests and is dragged."""
     messages = []
     for k, message in enumerate(TUTORIAL, start=1):
         messages.append(obj("Msg%d" % k, full_rect(), active=False, children=[
-            label("Step", "%d/%d" % (k, len(TUTORIAL)), rect((24, 0), (60, 40), anchor=(0, 0.5),
-                                                              pivot=(0, 0.5)), 26, GOLD, align=0),
-            label("Text", message, rect((90, 0), (560, 80), anchor=(0, 0.5), pivot=(0, 0.5)),
+            label("Step", "%d/%d" % (k, len(TUTORIAL)), rect((20, -16), (60, 40), anchor=(0, 1),
+                                                              pivot=(0, 1)), 26, GOLD, align=0),
+            label("Text", message, rect((20, -60), (340, 110), anchor=(0, 1), pivot=(0, 1)),
                   30, align=0, wrap=True),
-            button("OkButton", rect((-16, 0), (150, 64), anchor=(1, 0.5), pivot=(1, 0.5)), "知道了",
+            button("OkButton", rect((-16, 16), (150, 64), anchor=(1, 0), pivot=(1, 0)), "知道了",
                    [call("Levels/Level1", "ShowInstruction", component="GameTutorial", int=k)],
                    color=GREEN, radius=16, caption_size=28),
         ]))
-    msg_panel = obj("MsgPanel", rect((0, 18), (840, 104), anchor=(0.5, 0), pivot=(0.5, 0)),
+    msg_panel = obj("MsgPanel", rect((16, 20), (380, 270), anchor=(0, 0.5), pivot=(0, 0.5)),
                     image(NAVY, radius=22), children=messages, active=False)
     return canvas("TutorialCanvas", [msg_panel], sort_order=5)
 
