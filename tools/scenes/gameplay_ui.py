@@ -150,8 +150,15 @@ def hud():
                                 label("Coins", "0", rect((48, 0), (96, 40), anchor=(0, 0.5),
                                                          pivot=(0, 0.5)), 30, GOLD, align=0)]),
                   # The level being played; clear of the timer, which takes the middle.
-                  label("Level", "", rect((452, 0), (100, 40), anchor=(0, 0.5), pivot=(0, 0.5)),
-                        24, "#C9D6EA", align=0),
+                  # Compact: under the bar's left end on a pill of its own (this box has no
+                  # size in the regular layout), where a narrow (tall) window's timer and buttons
+                  # leave it no room along the bar.
+                  phone(obj("LevelPill", rect((452, 0), (0, 0), anchor=(0, 0.5), pivot=(0, 0.5)),
+                            deco("#0B1A2EB8", radius=16)),
+                        anchor=(0, 0), pivot=(0, 1), pos=(6, -4), size=(170, 44)),
+                  phone(label("Level", "", rect((452, 0), (100, 40), anchor=(0, 0.5),
+                                                pivot=(0, 0.5)), 24, "#C9D6EA", align=0),
+                        anchor=(0, 0), pivot=(0, 1), pos=(16, -6), size=(150, 40)),
               ])
     player_score = label("PlayerScore", "0", rect((150, -22), (90, 64), **top_left), 56, align=0)
     ai_score = label("AiScore", "0", rect((-150, -22), (90, 64), **top_right), 56, align=2)
@@ -172,8 +179,11 @@ def hud():
     return canvas("Canvas", [bar, player_score, ai_score, timer, help_button, pause_button])
 
 
-def panel_button(name, caption, pos, on_click, color, size=(300, 80)):
-    return button(name, rect(pos, size), caption, on_click, color=color, radius=20, caption_size=34)
+def panel_button(name, caption, pos, on_click, color, size=(300, 80), compact_y=None):
+    """`compact_y`: its height in the compact layout, where buttons grow to a fingertip (up to
+    100 reference pixels in a tall window) and a column of them needs more room."""
+    b = button(name, rect(pos, size), caption, on_click, color=color, radius=20, caption_size=34)
+    return phone(b, pos=(pos[0], compact_y)) if compact_y is not None else b
 
 
 def title(name, value, pos, size=64, color="#FFFFFF"):
@@ -234,9 +244,12 @@ def panels():
             title("Title", "胜利！", (0, 262), 72, GOLD),
             reward((0, 182)),
             match_stats((0, 84)),
-            panel_button("NextButton", "下一关", (0, -46), [lm("NextLevel")], GREEN),
-            panel_button("RetryButton", "重新开始", (0, -146), [lm("RetryLevel")], BLUE),
-            panel_button("MenuButton", "主菜单", (0, -246), [lm("MainMenu")], GREY),
+            panel_button("NextButton", "下一关", (0, -46), [lm("NextLevel")], GREEN,
+                         compact_y=-40),
+            panel_button("RetryButton", "重新开始", (0, -146), [lm("RetryLevel")], BLUE,
+                         compact_y=-144),
+            panel_button("MenuButton", "主菜单", (0, -246), [lm("MainMenu")], GREY,
+                         compact_y=-248),
         ])], color=DIM, active=False)
 
     final = panel("FinalComplete", [
@@ -245,8 +258,10 @@ def panels():
             label("Subtitle", "你赢下了所有关卡", rect((0, 170), (520, 44)), 32, SOFT),
             reward((0, 112)),
             match_stats((0, 10)),
-            panel_button("RetryButton", "重新开始", (0, -120), [lm("RetryLevel")], BLUE),
-            panel_button("MenuButton", "主菜单", (0, -220), [lm("MainMenu")], GREY),
+            panel_button("RetryButton", "重新开始", (0, -120), [lm("RetryLevel")], BLUE,
+                         compact_y=-116),
+            panel_button("MenuButton", "主菜单", (0, -220), [lm("MainMenu")], GREY,
+                         compact_y=-220),
         ])], color=DIM, active=False)
 
     failed = panel("LevelFailed", [
@@ -254,8 +269,10 @@ def panels():
             title("Title", "失败", (0, 210), 72, RED),
             label("Subtitle", "别灰心，再来一次！", rect((0, 136), (520, 44)), 32, SOFT),
             match_stats((0, 40)),
-            panel_button("RetryButton", "重新开始", (0, -94), [lm("RetryLevel")], BLUE),
-            panel_button("MenuButton", "主菜单", (0, -194), [lm("MainMenu")], GREY),
+            panel_button("RetryButton", "重新开始", (0, -94), [lm("RetryLevel")], BLUE,
+                         compact_y=-90),
+            panel_button("MenuButton", "主菜单", (0, -194), [lm("MainMenu")], GREY,
+                         compact_y=-194),
         ])], color=DIM, active=False)
     failed["components"].append({"type": "GameOver"})  # asks for an interstitial when shown
 

@@ -278,11 +278,11 @@ def lock_badge(d):
 
 
 def store_entry(kind, n, price, pic, pic_radius, button_at, price_at, lock_radius, badge=70,
-                compact_width=None):
+                compact_width=None, compact_dx=0):
     """One entry of a store list: the picture on the entry object and exactly five elements
     (0 chosen mark, 1 select, 2 buy, 3 price, 4 lock), addressed by position by the menu.
-    `button_at` and `price_at` are offsets from the picture's centre; `compact_width`, the
-    controls' width in the compact layout."""
+    `button_at` and `price_at` are offsets from the picture's centre; in the compact layout the
+    controls are `compact_width` wide and they and the price `compact_dx` further along x."""
     bx, by, bw, bh = button_at
     select_op, buy_op = ("SelectedTable", "BuyTable") if kind == "Table" else ("SelectedRacket",
                                                                                 "BuyRacket")
@@ -290,14 +290,14 @@ def store_entry(kind, n, price, pic, pic_radius, button_at, price_at, lock_radiu
                  children=[label("Label", "使用中", full_rect(), 30)])
     # On a phone the buttons grow to a fingertip (docs/ui.md); the mark in their place with them.
     cw = compact_width or bw
-    phone(chosen, size=(cw, max(bh, 86)))
+    phone(chosen, pos=(bx + compact_dx, by), size=(cw, max(bh, 86)))
     select = button("Select", at(bx, by, bw, bh), "选择", [menu_call(select_op, int=n)],
                     color=BLUE, radius=bh / 2, caption_size=30)
     buy = button("Buy", at(bx, by, bw, bh), "购买", [menu_call(buy_op, int=n)], color=ORANGE,
                  radius=bh / 2, caption_size=30)
-    if compact_width:
-        phone(select, size=(cw, bh))
-        phone(buy, size=(cw, bh))
+    if compact_width or compact_dx:
+        phone(select, pos=(bx + compact_dx, by), size=(cw, bh))
+        phone(buy, pos=(bx + compact_dx, by), size=(cw, bh))
     value = str(price) if price else ""  # entry 0 is never sold; its purchase elements stay hidden
     px, py = price_at
     icon, gap, size = 28, 8, 30
@@ -305,6 +305,8 @@ def store_entry(kind, n, price, pic, pic_radius, button_at, price_at, lock_radiu
     price_label = obj("Price", at(px + icon / 2 + gap / 2, py, text_width(value, size) + 4, 40),
                       text(value, size, GOLD, align=0),
                       children=[coin_icon("Coin", -(width + gap) / 2, 0, icon)])
+    if compact_dx:
+        phone(price_label, pos=(px + icon / 2 + gap / 2 + compact_dx, py))
     lock = obj("Lock", full_rect(), image("#0A102080", radius=lock_radius, raycast=False),
                children=[lock_badge(badge)])
     owned = price is None  # entry 0: owned from the start, shown with its select control
@@ -361,8 +363,14 @@ R_CARD = (290, 236)
 R_PIC = (-75, 32, 110)  # picture centre and diameter inside the card
 
 
-def racket_xy(n):
-    return (n % 4 - 1.5) * 306, -70 + (125 if n < 4 else -125)
+def racket_xy(n, compact=False):
+    """A card's centre; the compact layout's rows fit the compact width (docs/ui.md)."""
+    return (n % 4 - 1.5) * (236 if compact else 306), -70 + (125 if n < 4 else -125)
+
+
+# The compact card: narrower, the picture and the column beside it closer together.
+R_CARD_COMPACT = (226, 236)
+R_PIC_X_COMPACT, R_COLUMN_X_COMPACT, R_COLUMN_W_COMPACT = -55, 58, 104
 
 
 def racket_frame():
@@ -370,10 +378,15 @@ def racket_frame():
     px, py, d = R_PIC
     for n, name in enumerate(RACKET_NAMES):
         x, y = racket_xy(n)
-        cards.append(box(f"Card{n}", x, y, *R_CARD, CARD, radius=24, children=[
-            box("Handle", px, py - d / 2 - 22, 26, 58, "#C68642", radius=8),
-            box("Throat", px, py - d / 2 + 2, 16, 16, "#A86B32", radius=4),
-            label("Name", name, at(60, 62, 140, 36), 28)]))
+        cx = R_PIC_X_COMPACT
+        cards.append(phone(box(f"Card{n}", x, y, *R_CARD, CARD, radius=24, children=[
+            phone(box("Handle", px, py - d / 2 - 22, 26, 58, "#C68642", radius=8),
+                  pos=(cx, py - d / 2 - 22)),
+            phone(box("Throat", px, py - d / 2 + 2, 16, 16, "#A86B32", radius=4),
+                  pos=(cx, py - d / 2 + 2)),
+            phone(label("Name", name, at(60, 62, 140, 36), 28),
+                  pos=(R_COLUMN_X_COMPACT, 62), size=(R_COLUMN_W_COMPACT, 36))]),
+            pos=racket_xy(n, True), size=R_CARD_COMPACT))
     return screen("RacketFrame", "选择球拍", cards + [
         back_button([show("Canvas/SelectRacket", False), show("Canvas/RacketFrame", False),
                      show("Canvas/Store")])], subtitle="购买后点击“选择”即可在比赛中使用")
@@ -385,8 +398,11 @@ def racket_list():
     for n, price in enumerate(RACKET_PRICES):
         x, y = racket_xy(n)
         pic = at(x + px, y + py, d, d)
-        entries.append(store_entry("Racket", n, price, pic, d / 2, (60 - px, -46 - py, 140, 56),
-                                   (60 - px, 14 - py), d / 2, badge=56))
+        entry = store_entry("Racket", n, price, pic, d / 2, (60 - px, -46 - py, 140, 56),
+                            (60 - px, 14 - py), d / 2, badge=56, compact_width=R_COLUMN_W_COMPACT,
+                            compact_dx=(R_COLUMN_X_COMPACT - R_PIC_X_COMPACT) - (60 - px))
+        xc, _ = racket_xy(n, True)
+        entries.append(phone(entry, pos=(xc + R_PIC_X_COMPACT, y + py)))
     return obj("SelectRacket", full_rect(), children=entries, active=False)
 
 
