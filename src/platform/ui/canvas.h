@@ -39,8 +39,7 @@ bool compactScreen(Vec2 screen, float pixelsPerPoint = 1.0f);
 // Screen pixels per reference pixel: the larger scale at which the whole reference area still
 // fits the screen (the shorter side, relative to the reference, decides); on a compact screen the
 // area's width is kCompactWidth / 1280 of the reference's. 1 for degenerate sizes.
-float canvasScale(Vec2 screen, Vec2 reference = kReferenceResolution,
-                  float pixelsPerPoint = 1.0f);
+float canvasScale(Vec2 screen, Vec2 reference = kReferenceResolution, float pixelsPerPoint = 1.0f);
 
 // Reference pixels (origin bottom left) to screen pixels and back: the reference area sits in the
 // middle of the screen at canvasScale, so (640, 360) is the screen's centre at any size.

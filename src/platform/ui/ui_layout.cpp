@@ -22,9 +22,9 @@ bool compactScreen(Vec2 screen, float pixelsPerPoint) {
 float canvasScale(Vec2 screen, Vec2 reference, float pixelsPerPoint) {
     if (screen.x <= 0.0f || screen.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f)
         return 1.0f;
-    const float width =
-        compactScreen(screen, pixelsPerPoint) ? reference.x * (kCompactWidth / kReferenceResolution.x)
-                                              : reference.x;
+    const float width = compactScreen(screen, pixelsPerPoint)
+                            ? reference.x * (kCompactWidth / kReferenceResolution.x)
+                            : reference.x;
     return std::min(screen.x / width, screen.y / reference.y);
 }
 
@@ -34,7 +34,8 @@ Vec2 referenceToScreenPoint(Vec2 reference, Vec2 screen, float pixelsPerPoint) {
 }
 
 Vec2 screenToReferencePoint(Vec2 screenPoint, Vec2 screen, float pixelsPerPoint) {
-    return (screenPoint - screen * 0.5f) / canvasScale(screen, kReferenceResolution, pixelsPerPoint) +
+    return (screenPoint - screen * 0.5f) /
+               canvasScale(screen, kReferenceResolution, pixelsPerPoint) +
            kReferenceResolution * 0.5f;
 }
 
@@ -90,8 +91,8 @@ const UiTypes& uiTypes() {
     static const UiTypes types = [] {
         registerUiComponents();
         const TypeRegistry& r = TypeRegistry::instance();
-        return UiTypes{r.find(typeid(Canvas)), r.find(typeid(UiRect)), r.find(typeid(Image)),
-                       r.find(typeid(Text)),   r.find(typeid(Button)), r.find(typeid(Slider)),
+        return UiTypes{r.find(typeid(Canvas)),     r.find(typeid(UiRect)), r.find(typeid(Image)),
+                       r.find(typeid(Text)),       r.find(typeid(Button)), r.find(typeid(Slider)),
                        r.find(typeid(CompactRect))};
     }();
     return types;

@@ -56,8 +56,8 @@ class UiLayout {
     bool compact() const { return compact_; }
     // The element of that object, or null when it is not shown on a canvas.
     const UiElement* find(const SceneObject& object) const;
-    // The top-most widget whose hit box holds `screenPoint` and that takes clicks (an Image with raycastTarget, a
-    // Button, a Slider), and the control that gets the click.
+    // The top-most widget whose hit box holds `screenPoint` and that takes clicks (an Image with
+    // raycastTarget, a Button, a Slider), and the control that gets the click.
     UiHit hit(Vec2 screenPoint) const;
 
   private:

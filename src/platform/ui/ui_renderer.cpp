@@ -220,8 +220,8 @@ void UiRenderer::drawText(ImDrawList& list, const UiElement& e) {
         fit.height != height) {
         bool overflows = false;
         fit = {t.shownVersion(), designed, width, height,
-               std::max(least, fittedSize(*measure, shown, designed, t.wrap, width, height,
-                                          &overflows))};
+               std::max(least,
+                        fittedSize(*measure, shown, designed, t.wrap, width, height, &overflows))};
         // Past the least size the wording or the rect has to change: say which text it is.
         if (overflows)
             log::warning("ui: \"" + shown + "\" (" + e.object->path() +
