@@ -24,13 +24,13 @@ void DiagnosticsOverlay::update(const Runtime& runtime, const Input* input) {
 void DiagnosticsOverlay::drawImGui(Runtime& runtime, Vec2) {
     update(runtime, runtime.findService<Input>());
     if (!visible_) return;
-    // At the left edge's middle, clear of the score bar along the top and of the tutorial's
-    // cards and the banner along the bottom; at the UI's point size, so that a phone's dense
+    // At the right edge's middle, clear of the score bar along the top, the tip cards at the
+    // left and the banner along the bottom; at the UI's point size, so that a phone's dense
     // screen does not shrink it to a few pixels.
     const float points = std::max(1.0f, runtime.pixelsPerPoint());
-    const float height = ImGui::GetIO().DisplaySize.y;
-    ImGui::SetNextWindowPos(ImVec2(10.0f * points, height * 0.5f), ImGuiCond_Always,
-                            ImVec2(0.0f, 0.5f));
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x - 10.0f * points, display.y * 0.5f), ImGuiCond_Always,
+                            ImVec2(1.0f, 0.5f));
     ImGui::SetNextWindowBgAlpha(0.55f);
     const ImGuiWindowFlags flags =
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
