@@ -15,10 +15,17 @@
 #include "app/settings_binding.h"
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
+#include "platform/host/card_placement.h"
+#include "platform/host/desktop_host.h"
 #include "platform/host/host_bridge.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/diagnostics_overlay.h"
 #include "platform/storage/key_value_store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_report.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_canvas.h"
 #include "platform/web/web_host.h"
@@ -162,6 +169,94 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tt_web_position(const char* path) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tt_web_scene() {
     return gGame && gGame->rt ? gGame->rt->sceneName().c_str() : "";
+}
+
+// The shown controls' hit boxes and the texts' drawn sizes, in CSS pixels (a JSON array; the
+// size checks of the phone layout read it).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tt_web_ui() {
+    static std::string out;
+    out = gGame && gGame->rt ? engine::uiSizesJson(engine::uiSizes(*gGame->rt)) : "[]";
+    return out.c_str();
+}
+
+namespace {
+
+// The page's native card sits where the desktop host puts its own: inside the panel that asked
+// for it (the top-most full-screen panel that takes the pointer when it is asked for), clear of
+// that panel's controls and texts, and gone with the panel.
+engine::Ref<engine::SceneObject> gNativePanel;
+bool gNativeBound = false, gNativeInPanel = false;
+
+bool coversScreen(const engine::UiBox& b, engine::Vec2 screen) {
+    return b.min.x <= 0.5f && b.min.y <= 0.5f && b.max.x >= screen.x - 0.5f &&
+           b.max.y >= screen.y - 0.5f;
+}
+
+bool takesPointer(const engine::UiElement& e) {
+    return e.button || e.slider || (e.image && e.image->raycastTarget);
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tt_web_native_bind() {
+    gNativePanel = {};
+    gNativeBound = gNativeInPanel = false;
+    if (!gGame || !gGame->rt) return;
+    engine::UiLayout layout;
+    const engine::Vec2 screen = gGame->rt->screenSize();
+    layout.build(*gGame->rt, screen);
+    const auto& els = layout.elements();
+    for (auto e = els.rbegin(); e != els.rend(); ++e)
+        if (e->parent >= 0 && e->image && e->image->raycastTarget && coversScreen(e->box, screen)) {
+            gNativePanel = e->object->ref();
+            gNativeInPanel = true;
+            break;
+        }
+    gNativeBound = true;
+}
+
+// "x,y,w,h" in CSS pixels from the top left; "" while there is no room or a panel lies over its
+// own; "gone" once its panel is hidden or gone (the card goes too).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tt_web_native_spot() {
+    static std::string out;
+    out.clear();
+    if (!gGame || !gGame->rt || !gNativeBound) return out.c_str();
+    engine::Runtime& rt = *gGame->rt;
+    engine::UiLayout layout;
+    const engine::Vec2 screen = rt.screenSize();
+    layout.build(rt, screen);
+    const auto& els = layout.elements();
+    const int count = static_cast<int>(els.size());
+    engine::UiBox area{engine::Vec2{0.0f}, screen};
+    int owner = -1;
+    if (gNativeInPanel) {
+        const engine::SceneObject* panel = gNativePanel.get();
+        for (int i = 0; i < count && panel; ++i)
+            if (els[static_cast<std::size_t>(i)].object == panel) owner = i;
+        if (owner < 0) return (out = "gone").c_str();
+        area = els[static_cast<std::size_t>(owner)].box;
+    }
+    std::vector<engine::UiBox> obstacles;
+    for (int i = owner + 1; i < count; ++i) {
+        const engine::UiElement& e = els[static_cast<std::size_t>(i)];
+        if (coversScreen(e.box, screen)) {
+            if (takesPointer(e) && e.image && e.image->color.a > 0.9f) return out.c_str();
+            continue;
+        }
+        if (takesPointer(e)) obstacles.push_back(e.hitBox);
+        if (e.text && !e.text->shown().empty()) obstacles.push_back(e.box);
+    }
+    const float s = engine::canvasScale(screen, engine::kReferenceResolution, rt.pixelsPerPoint());
+    const auto spot = engine::host::findCardSpot(area, obstacles, engine::host::kNativeCardSize * s,
+                                                 engine::host::kNativeCardMargin * s,
+                                                 engine::host::kNativeCardMinFit);
+    if (!spot) return out.c_str();
+    const float ppp = rt.pixelsPerPoint();
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.1f,%.1f,%.1f,%.1f", spot->box.min.x / ppp,
+                  (screen.y - spot->box.max.y) / ppp, spot->box.size().x / ppp,
+                  spot->box.size().y / ppp);
+    return (out = buf).c_str();
 }
 
 int main(int argc, char** argv) {

@@ -15,8 +15,8 @@ import sys
 
 sys.dont_write_bytecode = True  # leave no cache beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel, rect, show,  # noqa: E402
-                      text, write_scene, finish_check, click_sound, click_source)
+from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel, phone, rect,  # noqa: E402
+                      show, text, write_scene, finish_check, click_sound, click_source)
 from settings_ui import CANVAS as SETTINGS, gear_button, settings_canvas  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -150,8 +150,15 @@ def hud():
                                 label("Coins", "0", rect((48, 0), (96, 40), anchor=(0, 0.5),
                                                          pivot=(0, 0.5)), 30, GOLD, align=0)]),
                   # The level being played; clear of the timer, which takes the middle.
-                  label("Level", "", rect((452, 0), (100, 40), anchor=(0, 0.5), pivot=(0, 0.5)),
-                        24, "#C9D6EA", align=0),
+                  # Compact: under the bar's left end on a pill of its own (this box has no
+                  # size in the regular layout), where a narrow (tall) window's timer and buttons
+                  # leave it no room along the bar.
+                  phone(obj("LevelPill", rect((452, 0), (0, 0), anchor=(0, 0.5), pivot=(0, 0.5)),
+                            deco("#0B1A2EB8", radius=16)),
+                        anchor=(0, 0), pivot=(0, 1), pos=(6, -4), size=(170, 44)),
+                  phone(label("Level", "", rect((452, 0), (100, 40), anchor=(0, 0.5),
+                                                pivot=(0, 0.5)), 24, "#C9D6EA", align=0),
+                        anchor=(0, 0), pivot=(0, 1), pos=(16, -6), size=(150, 40)),
               ])
     player_score = label("PlayerScore", "0", rect((150, -22), (90, 64), **top_left), 56, align=0)
     ai_score = label("AiScore", "0", rect((-150, -22), (90, 64), **top_right), 56, align=2)
@@ -166,11 +173,17 @@ def hud():
         [lm("PauseGame"), show(PANELS + "/PausePanel")],
         children=[obj("BarL", rect((-7, 0), (7, 22)), deco(radius=2)),
                   obj("BarR", rect((7, 0), (7, 22)), deco(radius=2))])
+    # On a phone both grow to a fingertip (docs/ui.md): apart, so that they do not overlap.
+    phone(help_button, pos=(-342, -11), size=(86, 86))
+    phone(pause_button, pos=(-248, -11), size=(86, 86))
     return canvas("Canvas", [bar, player_score, ai_score, timer, help_button, pause_button])
 
 
-def panel_button(name, caption, pos, on_click, color, size=(300, 80)):
-    return button(name, rect(pos, size), caption, on_click, color=color, radius=20, caption_size=34)
+def panel_button(name, caption, pos, on_click, color, size=(300, 80), compact_y=None):
+    """`compact_y`: its height in the compact layout, where buttons grow to a fingertip (up to
+    100 reference pixels in a tall window) and a column of them needs more room."""
+    b = button(name, rect(pos, size), caption, on_click, color=color, radius=20, caption_size=34)
+    return phone(b, pos=(pos[0], compact_y)) if compact_y is not None else b
 
 
 def title(name, value, pos, size=64, color="#FFFFFF"):
@@ -231,9 +244,12 @@ def panels():
             title("Title", "胜利！", (0, 262), 72, GOLD),
             reward((0, 182)),
             match_stats((0, 84)),
-            panel_button("NextButton", "下一关", (0, -46), [lm("NextLevel")], GREEN),
-            panel_button("RetryButton", "重新开始", (0, -146), [lm("RetryLevel")], BLUE),
-            panel_button("MenuButton", "主菜单", (0, -246), [lm("MainMenu")], GREY),
+            panel_button("NextButton", "下一关", (0, -46), [lm("NextLevel")], GREEN,
+                         compact_y=-40),
+            panel_button("RetryButton", "重新开始", (0, -146), [lm("RetryLevel")], BLUE,
+                         compact_y=-144),
+            panel_button("MenuButton", "主菜单", (0, -246), [lm("MainMenu")], GREY,
+                         compact_y=-248),
         ])], color=DIM, active=False)
 
     final = panel("FinalComplete", [
@@ -242,8 +258,10 @@ def panels():
             label("Subtitle", "你赢下了所有关卡", rect((0, 170), (520, 44)), 32, SOFT),
             reward((0, 112)),
             match_stats((0, 10)),
-            panel_button("RetryButton", "重新开始", (0, -120), [lm("RetryLevel")], BLUE),
-            panel_button("MenuButton", "主菜单", (0, -220), [lm("MainMenu")], GREY),
+            panel_button("RetryButton", "重新开始", (0, -120), [lm("RetryLevel")], BLUE,
+                         compact_y=-116),
+            panel_button("MenuButton", "主菜单", (0, -220), [lm("MainMenu")], GREY,
+                         compact_y=-220),
         ])], color=DIM, active=False)
 
     failed = panel("LevelFailed", [
@@ -251,8 +269,10 @@ def panels():
             title("Title", "失败", (0, 210), 72, RED),
             label("Subtitle", "别灰心，再来一次！", rect((0, 136), (520, 44)), 32, SOFT),
             match_stats((0, 40)),
-            panel_button("RetryButton", "重新开始", (0, -94), [lm("RetryLevel")], BLUE),
-            panel_button("MenuButton", "主菜单", (0, -194), [lm("MainMenu")], GREY),
+            panel_button("RetryButton", "重新开始", (0, -94), [lm("RetryLevel")], BLUE,
+                         compact_y=-90),
+            panel_button("MenuButton", "主菜单", (0, -194), [lm("MainMenu")], GREY,
+                         compact_y=-194),
         ])], color=DIM, active=False)
     failed["components"].append({"type": "GameOver"})  # asks for an interstitial when shown
 
@@ -276,19 +296,20 @@ def loading():
 
 
 def tutorial_content():
-    """Level 1's messages: small cards at the bottom of the screen, below the table."""
+    """Level 1's messages: a card at the left edge's middle, beside the table's near half and
+    clear of the band along the bottom where the paddle rests and is dragged."""
     messages = []
     for k, message in enumerate(TUTORIAL, start=1):
         messages.append(obj("Msg%d" % k, full_rect(), active=False, children=[
-            label("Step", "%d/%d" % (k, len(TUTORIAL)), rect((24, 0), (60, 40), anchor=(0, 0.5),
-                                                              pivot=(0, 0.5)), 26, GOLD, align=0),
-            label("Text", message, rect((90, 0), (560, 80), anchor=(0, 0.5), pivot=(0, 0.5)),
+            label("Step", "%d/%d" % (k, len(TUTORIAL)), rect((20, -16), (60, 40), anchor=(0, 1),
+                                                              pivot=(0, 1)), 26, GOLD, align=0),
+            label("Text", message, rect((20, -60), (340, 110), anchor=(0, 1), pivot=(0, 1)),
                   30, align=0, wrap=True),
-            button("OkButton", rect((-16, 0), (150, 64), anchor=(1, 0.5), pivot=(1, 0.5)), "知道了",
+            button("OkButton", rect((-16, 16), (150, 64), anchor=(1, 0), pivot=(1, 0)), "知道了",
                    [call("Levels/Level1", "ShowInstruction", component="GameTutorial", int=k)],
                    color=GREEN, radius=16, caption_size=28),
         ]))
-    msg_panel = obj("MsgPanel", rect((0, 18), (840, 104), anchor=(0.5, 0), pivot=(0.5, 0)),
+    msg_panel = obj("MsgPanel", rect((16, 20), (380, 270), anchor=(0, 0.5), pivot=(0, 0.5)),
                     image(NAVY, radius=22), children=messages, active=False)
     return canvas("TutorialCanvas", [msg_panel], sort_order=5)
 

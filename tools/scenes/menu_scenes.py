@@ -11,7 +11,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the checked-in scripts
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel,  # noqa: E402
+from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel, phone,  # noqa: E402
                       rect, show, text, write_scene, finish_check, click_sound,
                       click_source)
 from settings_ui import gear_button, settings_canvas  # noqa: E402
@@ -206,10 +206,11 @@ def difficulty_panel():
     cards = []
     for i, (name, caption, hint, color) in enumerate(levels):
         pips = [circle(f"Pip{k}", x, 78, 18, WHITE) for k, x in enumerate(row([18] * (i + 1), 12))]
-        cards.append(button(name, at((i - 1) * 340, -20, 300, 260), None,
-                            [menu_call("SelectDifficulty", int=i)], color=color, radius=32,
-                            children=pips + [label("Label", caption, at(0, 0, 260, 70), 56),
-                                             label("Hint", hint, at(0, -70, 260, 36), 26)]))
+        cards.append(phone(button(name, at((i - 1) * 340, -20, 300, 260), None,
+                                  [menu_call("SelectDifficulty", int=i)], color=color, radius=32,
+                                  children=pips + [label("Label", caption, at(0, 0, 260, 70), 56),
+                                                   label("Hint", hint, at(0, -70, 260, 36), 26)]),
+                           pos=((i - 1) * 310, -20), size=(280, 260)))
     # Pro mode, our own: one switch under the cards; the menu shows its "On" or its "Off" look
     # (and saves the choice) when it is pressed.
     pro_switch = button("ProMode", at(0, -226, 520, 84), None, [menu_call("SwitchPro")],
@@ -229,12 +230,15 @@ def flag_panel(name, title, operation, back_bindings):
     cards = []
     for n in range(FLAGS):
         col, line = n % 8, n // 8
-        flag = obj("Flag", at(0, 14, 114, 76), image(WHITE, texture=f"flags/flag_{n:02d}.png",
-                                                      radius=6, raycast=False))
-        team = label("Name", FLAG_NAMES[n], at(0, -44, 128, 30), 22)
-        cards.append(button(f"Flag{n:02d}", at((col - 3.5) * 148, 40 - line * 156, 132, 130), None,
-                            [menu_call(operation, int=n)], color=CARD, radius=16,
-                            children=[flag, team]))
+        flag = phone(obj("Flag", at(0, 14, 114, 76), image(WHITE, texture=f"flags/flag_{n:02d}.png",
+                                                            radius=6, raycast=False)),
+                     size=(96, 64))
+        team = phone(label("Name", FLAG_NAMES[n], at(0, -44, 128, 30), 22), size=(106, 30))
+        # Compact: eight across within the compact width (docs/ui.md).
+        cards.append(phone(button(f"Flag{n:02d}", at((col - 3.5) * 148, 40 - line * 156, 132, 130),
+                                  None, [menu_call(operation, int=n)], color=CARD, radius=16,
+                                  children=[flag, team]),
+                           pos=((col - 3.5) * 118, 40 - line * 156), size=(112, 130)))
     return screen(name, title, [obj("Flags", full_rect(), children=cards),
                                 back_button(back_bindings)], subtitle="点击旗帜选择")
 
@@ -273,19 +277,27 @@ def lock_badge(d):
     ])
 
 
-def store_entry(kind, n, price, pic, pic_radius, button_at, price_at, lock_radius, badge=70):
+def store_entry(kind, n, price, pic, pic_radius, button_at, price_at, lock_radius, badge=70,
+                compact_width=None, compact_dx=0):
     """One entry of a store list: the picture on the entry object and exactly five elements
     (0 chosen mark, 1 select, 2 buy, 3 price, 4 lock), addressed by position by the menu.
-    `button_at` and `price_at` are offsets from the picture's centre."""
+    `button_at` and `price_at` are offsets from the picture's centre; in the compact layout the
+    controls are `compact_width` wide and they and the price `compact_dx` further along x."""
     bx, by, bw, bh = button_at
     select_op, buy_op = ("SelectedTable", "BuyTable") if kind == "Table" else ("SelectedRacket",
                                                                                 "BuyRacket")
     chosen = box("Chosen", bx, by, bw, bh, GREEN, radius=bh / 2, raycast=True,
                  children=[label("Label", "使用中", full_rect(), 30)])
+    # On a phone the buttons grow to a fingertip (docs/ui.md); the mark in their place with them.
+    cw = compact_width or bw
+    phone(chosen, pos=(bx + compact_dx, by), size=(cw, max(bh, 86)))
     select = button("Select", at(bx, by, bw, bh), "选择", [menu_call(select_op, int=n)],
                     color=BLUE, radius=bh / 2, caption_size=30)
     buy = button("Buy", at(bx, by, bw, bh), "购买", [menu_call(buy_op, int=n)], color=ORANGE,
                  radius=bh / 2, caption_size=30)
+    if compact_width or compact_dx:
+        phone(select, pos=(bx + compact_dx, by), size=(cw, bh))
+        phone(buy, pos=(bx + compact_dx, by), size=(cw, bh))
     value = str(price) if price else ""  # entry 0 is never sold; its purchase elements stay hidden
     px, py = price_at
     icon, gap, size = 28, 8, 30
@@ -293,6 +305,8 @@ def store_entry(kind, n, price, pic, pic_radius, button_at, price_at, lock_radiu
     price_label = obj("Price", at(px + icon / 2 + gap / 2, py, text_width(value, size) + 4, 40),
                       text(value, size, GOLD, align=0),
                       children=[coin_icon("Coin", -(width + gap) / 2, 0, icon)])
+    if compact_dx:
+        phone(price_label, pos=(px + icon / 2 + gap / 2 + compact_dx, py))
     lock = obj("Lock", full_rect(), image("#0A102080", radius=lock_radius, raycast=False),
                children=[lock_badge(badge)])
     owned = price is None  # entry 0: owned from the start, shown with its select control
@@ -312,16 +326,21 @@ T_Y = -55
 T_PIC = (0, 95, 100, 200)  # picture centre and size inside the card
 
 
-def table_x(n):
-    return (n - 2.5) * 202
+def table_x(n, compact=False):
+    """A card's centre; the compact layout's row fits the compact width (docs/ui.md)."""
+    return (n - 2.5) * (158 if compact else 202)
+
+
+T_CARD_COMPACT = (148, 440)
 
 
 def table_frame():
     cards = []
     for n, name in enumerate(TABLE_NAMES):
         x = table_x(n)
-        cards.append(box(f"Card{n}", x, T_Y, *T_CARD, CARD, radius=24, children=[
-            label("Name", name, at(0, -40, 170, 36), 28)]))
+        cards.append(phone(box(f"Card{n}", x, T_Y, *T_CARD, CARD, radius=24, children=[
+            phone(label("Name", name, at(0, -40, 170, 36), 28), size=(140, 36))]),
+            pos=(table_x(n, True), T_Y), size=T_CARD_COMPACT))
     return screen("TableFrame", "选择球桌", cards + [
         back_button([show("Canvas/SelectTable", False), show("Canvas/TableFrame", False),
                      show("Canvas/Store")])], subtitle="购买后点击“选择”即可在比赛中使用")
@@ -333,8 +352,9 @@ def table_list():
     for n, price in enumerate(TABLE_PRICES):
         pic = at(table_x(n) + px, T_Y + py, pw, ph)
         # Offsets from the picture's centre: the button near the card's bottom, the price above.
-        entries.append(store_entry("Table", n, price, pic, 6, (0, -165 - py, 160, 60),
-                                   (0, -92 - py), 6))
+        entry = store_entry("Table", n, price, pic, 6, (0, -165 - py, 160, 60), (0, -92 - py), 6,
+                            compact_width=136)
+        entries.append(phone(entry, pos=(table_x(n, True) + px, T_Y + py)))
     return obj("SelectTable", full_rect(), children=entries, active=False)
 
 
@@ -343,8 +363,14 @@ R_CARD = (290, 236)
 R_PIC = (-75, 32, 110)  # picture centre and diameter inside the card
 
 
-def racket_xy(n):
-    return (n % 4 - 1.5) * 306, -70 + (125 if n < 4 else -125)
+def racket_xy(n, compact=False):
+    """A card's centre; the compact layout's rows fit the compact width (docs/ui.md)."""
+    return (n % 4 - 1.5) * (236 if compact else 306), -70 + (125 if n < 4 else -125)
+
+
+# The compact card: narrower, the picture and the column beside it closer together.
+R_CARD_COMPACT = (226, 236)
+R_PIC_X_COMPACT, R_COLUMN_X_COMPACT, R_COLUMN_W_COMPACT = -55, 58, 104
 
 
 def racket_frame():
@@ -352,10 +378,15 @@ def racket_frame():
     px, py, d = R_PIC
     for n, name in enumerate(RACKET_NAMES):
         x, y = racket_xy(n)
-        cards.append(box(f"Card{n}", x, y, *R_CARD, CARD, radius=24, children=[
-            box("Handle", px, py - d / 2 - 22, 26, 58, "#C68642", radius=8),
-            box("Throat", px, py - d / 2 + 2, 16, 16, "#A86B32", radius=4),
-            label("Name", name, at(60, 62, 140, 36), 28)]))
+        cx = R_PIC_X_COMPACT
+        cards.append(phone(box(f"Card{n}", x, y, *R_CARD, CARD, radius=24, children=[
+            phone(box("Handle", px, py - d / 2 - 22, 26, 58, "#C68642", radius=8),
+                  pos=(cx, py - d / 2 - 22)),
+            phone(box("Throat", px, py - d / 2 + 2, 16, 16, "#A86B32", radius=4),
+                  pos=(cx, py - d / 2 + 2)),
+            phone(label("Name", name, at(60, 62, 140, 36), 28),
+                  pos=(R_COLUMN_X_COMPACT, 62), size=(R_COLUMN_W_COMPACT, 36))]),
+            pos=racket_xy(n, True), size=R_CARD_COMPACT))
     return screen("RacketFrame", "选择球拍", cards + [
         back_button([show("Canvas/SelectRacket", False), show("Canvas/RacketFrame", False),
                      show("Canvas/Store")])], subtitle="购买后点击“选择”即可在比赛中使用")
@@ -367,8 +398,11 @@ def racket_list():
     for n, price in enumerate(RACKET_PRICES):
         x, y = racket_xy(n)
         pic = at(x + px, y + py, d, d)
-        entries.append(store_entry("Racket", n, price, pic, d / 2, (60 - px, -46 - py, 140, 56),
-                                   (60 - px, 14 - py), d / 2, badge=56))
+        entry = store_entry("Racket", n, price, pic, d / 2, (60 - px, -46 - py, 140, 56),
+                            (60 - px, 14 - py), d / 2, badge=56, compact_width=R_COLUMN_W_COMPACT,
+                            compact_dx=(R_COLUMN_X_COMPACT - R_PIC_X_COMPACT) - (60 - px))
+        xc, _ = racket_xy(n, True)
+        entries.append(phone(entry, pos=(xc + R_PIC_X_COMPACT, y + py)))
     return obj("SelectRacket", full_rect(), children=entries, active=False)
 
 
@@ -496,6 +530,7 @@ def level_select():
                        children=[label("Label", str(i + 1), at(0, 14, 160, 90), 72),
                                  label("Sub", f"第{i + 1}关", at(0, -50, 160, 32), 26), lock])
         level["components"].append({"type": "DisabledMark", "fields": {"mark": path + "/Lock"}})
+        phone(level, pos=((col - 2) * 186, 70 - line * 200), size=(170, 170))
         buttons.append(level)
     levels = screen("Levels", "选择关卡", [
         obj("Grid", full_rect(), children=buttons),

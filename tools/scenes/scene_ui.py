@@ -26,6 +26,27 @@ def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None, stretch=Non
     return {"type": "UiRect", "fields": fields}
 
 
+def phone(o, pos=None, size=None, anchor=None, pivot=None, font=None):
+    """Gives the object `o` its place in the compact layout (phones and small windows: a
+    CompactRect, docs/ui.md); what is not given is taken from its UiRect. Returns `o`."""
+    base = next(c["fields"] for c in o["components"] if c["type"] == "UiRect")
+    fields = {k: list(v) for k, v in base.items()}
+    fields.setdefault("pivot", [0.5, 0.5])
+    if anchor is not None:
+        fields["anchorMin"] = fields["anchorMax"] = list(anchor)
+    if pivot is not None:
+        fields["pivot"] = list(pivot)
+    if pos is not None:
+        fields["anchoredPosition"] = list(pos)
+    if size is not None:
+        fields["size"] = list(size)
+    if font is not None:
+        fields["fontSize"] = font
+    at = next(i for i, c in enumerate(o["components"]) if c["type"] == "UiRect")
+    o["components"].insert(at + 1, {"type": "CompactRect", "fields": fields})
+    return o
+
+
 def full_rect():
     return {"type": "UiRect", "fields": dict(FULL)}
 

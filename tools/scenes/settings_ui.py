@@ -4,7 +4,7 @@ that its operations reach it while the panel is hidden; the controls call them b
 component shows the current settings on the switches, sliders and options (src/menu/settings_panel.h).
 """
 
-from scene_ui import button, call, full_rect, image, label, obj, panel, rect
+from scene_ui import button, call, full_rect, image, label, obj, panel, phone, rect
 
 CANVAS = "SettingsCanvas"
 # Over the advertisement router's dialogs (50), under the exit dialogs (55) and the loading
@@ -26,6 +26,17 @@ BACK = "#4A5878"
 W, H = 800, 620
 LABEL_X = -W / 2 + 40  # the left edge of the row captions
 ROWS = [180, 94, 8, -78, -164]  # music, sound, language, quality, the two switches
+# The compact layout (docs/ui.md): its controls grow to a fingertip, up to 100 reference pixels in
+# a tall window, so its rows are further apart on a taller card.
+H_COMPACT = 710
+ROWS_COMPACT = dict(zip(ROWS, [220, 115, 10, -95, -200]))
+TITLE_COMPACT, BACK_COMPACT = 305, -303
+
+
+def row_y(o, y):
+    """Puts `o` on its row's place in the compact layout too."""
+    base = next(c["fields"] for c in o["components"] if c["type"] == "UiRect")
+    return phone(o, pos=(base["anchoredPosition"][0], ROWS_COMPACT[y]))
 
 
 def op(operation, **arg):
@@ -35,14 +46,14 @@ def op(operation, **arg):
 
 def caption(name, value, x, y, w=170, right=False):
     """A row's caption from its left edge at x (or up to its right edge at x)."""
-    return label(name, value, rect((x, y), (w, 50), pivot=(1 if right else 0, 0.5)), 32,
-                 align=2 if right else 0)
+    return row_y(label(name, value, rect((x, y), (w, 50), pivot=(1 if right else 0, 0.5)), 32,
+                       align=2 if right else 0), y)
 
 
 def switch(name, x, y, operation):
     """A switch: the component colours it and writes "开" or "关" on it."""
-    return button(name, rect((x, y), (120, 60)), "开", [op(operation)], color=ON, radius=30,
-                  caption_size=30)
+    return row_y(button(name, rect((x, y), (120, 60)), "开", [op(operation)], color=ON, radius=30,
+                        caption_size=30), y)
 
 
 def slider(name, x, y, operation):
@@ -50,12 +61,12 @@ def slider(name, x, y, operation):
             {"type": "Slider", "fields": {"value": 0.8, "trackColor": "#0F1830",
                                           "fillColor": CHOSEN,
                                           "onValueChanged": [op(operation)]}})
-    return s
+    return row_y(s, y)
 
 
 def option(name, value, x, y, w, binding):
-    return button(name, rect((x, y), (w, 60)), value, [binding], color=OPTION, radius=20,
-                  caption_size=30)
+    return row_y(button(name, rect((x, y), (w, 60)), value, [binding], color=OPTION, radius=20,
+                        caption_size=30), y)
 
 
 def sound_row(name, title, y, toggle, volume):
@@ -90,16 +101,16 @@ def settings_canvas():
         caption("Caption", "显示帧率", 220, ROWS[4], 230, right=True),
         switch("Switch", 300, ROWS[4], "ToggleFps"),
     ])
-    card = obj("Card", rect(size=(W, H)), image(CARD_COLOR, radius=28), children=[
+    card = phone(obj("Card", rect(size=(W, H)), image(CARD_COLOR, radius=28), children=[
         obj("Accent", rect((0, -14), (W - 160, 6), anchor=(0.5, 1)),
             image(CHOSEN, radius=3, raycast=False)),
-        label("Title", "设置", rect((0, 250), (400, 70)), 52),
+        phone(label("Title", "设置", rect((0, 250), (400, 70)), 52), pos=(0, TITLE_COMPACT)),
         sound_row("Music", "音乐", ROWS[0], "ToggleMusic", "SetMusicVolume"),
         sound_row("Sound", "音效", ROWS[1], "ToggleSound", "SetSoundVolume"),
         language, quality, full_screen, fps,
-        button("Back", rect((0, -250), (240, 68)), "返回", [op("Close")], color=BACK, radius=24,
-               caption_size=32),
-    ])
+        phone(button("Back", rect((0, -250), (240, 68)), "返回", [op("Close")], color=BACK,
+                     radius=24, caption_size=32), pos=(0, BACK_COMPACT)),
+    ]), size=(W, H_COMPACT))
     the_panel = panel("Panel", [card], color=DIM, active=False)
     # The match's level manager, below the menus, finds an open panel by this tag.
     the_panel["tag"] = "SettingsPanel"

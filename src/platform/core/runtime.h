@@ -84,6 +84,10 @@ class Runtime {
     // map screen points with it.
     Vec2 screenSize() const { return screenSize_; }
     void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+    // Screen pixels per point (a CSS pixel in the browser, a window coordinate on the desktop):
+    // the UI sizes its least texts and controls in points, which fingers and eyes see alike.
+    float pixelsPerPoint() const { return pixelsPerPoint_; }
+    void setPixelsPerPoint(float ratio) { pixelsPerPoint_ = ratio > 0.0f ? ratio : 1.0f; }
 
     // ---- the frame
     // Runs one frame of `realSeconds` real time (see docs/runtime.md for the order).
@@ -234,6 +238,7 @@ class Runtime {
     RoutineClock clock_;
     Random random_;
     Vec2 screenSize_{1280.0f, 720.0f};
+    float pixelsPerPoint_ = 1.0f;
     bool inFrame_ = false;
     float accumulator_ = 0.0f;
     double lastPhysicsMs_ = 0.0;

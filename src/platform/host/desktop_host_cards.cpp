@@ -422,7 +422,7 @@ void DesktopHost::placeBanner(Runtime& rt) {
         return;
     }
     const Vec2 screen = rt.screenSize();
-    const float s = canvasScale(screen);
+    const float s = canvasScale(screen, kReferenceResolution, rt.pixelsPerPoint());
     const UiBox box{Vec2{screen.x * 0.5f - kBannerSize.x * 0.5f * s, 0.0f},
                     Vec2{screen.x * 0.5f + kBannerSize.x * 0.5f * s, kBannerSize.y * s}};
     // The band is the game's to keep free; while a control or a card of the game is there
@@ -501,7 +501,7 @@ void DesktopHost::placeNative(Runtime& rt) {
     if (bannerBox_) obstacles_.push_back(*bannerBox_);
     if (!placed_ || !sameBoxes(obstacles_, placedFor_) || area.min != placedArea_.min ||
         area.max != placedArea_.max) {
-        const float s = canvasScale(screen);
+        const float s = canvasScale(screen, kReferenceResolution, rt.pixelsPerPoint());
         spot_ = findCardSpot(area, obstacles_, kNativeCardSize * s, kNativeCardMargin * s,
                              kNativeCardMinFit);
         placedFor_ = obstacles_;
@@ -512,7 +512,7 @@ void DesktopHost::placeNative(Runtime& rt) {
         setShown(view, false);
         return;
     }
-    const float s = canvasScale(screen);
+    const float s = canvasScale(screen, kReferenceResolution, rt.pixelsPerPoint());
     auto* rect = view->getComponent<UiRect>();
     rect->anchoredPosition = spot_->box.min / s;
     rect->size = spot_->box.size() / s;

@@ -208,6 +208,11 @@ void Window::pumpEvents(Runtime& runtime, Input& input) {
     }
     const Vec2 size = drawableSize();
     if (size != runtime.screenSize() && size.x > 0 && size.y > 0) runtime.setScreenSize(size);
+    // A high-density display draws more pixels than the window has points.
+    int pointsWide = 0, pointsHigh = 0;
+    SDL_GetWindowSize(window_, &pointsWide, &pointsHigh);
+    if (pointsWide > 0 && size.x > 0)
+        runtime.setPixelsPerPoint(size.x / static_cast<float>(pointsWide));
     // The game leaves the pointer alone while it is over an ImGui window; clear only our own mark,
     // as the UI widgets keep theirs.
     if (ImGui::GetIO().WantCaptureMouse) {

@@ -1,5 +1,6 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/compact_rect.h"
 #include "platform/ui/disabled_mark.h"
 #include "platform/ui/image.h"
 #include "platform/ui/localization.h"
@@ -42,6 +43,7 @@ void registerUiComponents() {
     auto& r = TypeRegistry::instance();
     r.add<Canvas>("Canvas");
     r.add<UiRect>("UiRect");
+    r.add<CompactRect>("CompactRect");
     r.add<Image>("Image");
     r.add<Text>("Text");
     r.add<Button>("Button");

@@ -5,6 +5,7 @@
 #include "platform/core/runtime.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/compact_rect.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -13,21 +14,35 @@ namespace engine {
 
 // ---- canvas scaling
 
-float canvasScale(Vec2 screen, Vec2 reference) {
+bool compactScreen(Vec2 screen, float pixelsPerPoint) {
+    if (screen.x <= 0.0f || screen.y <= 0.0f || pixelsPerPoint <= 0.0f) return false;
+    return std::min(screen.x, screen.y) / pixelsPerPoint < kCompactShortSide;
+}
+
+float canvasScale(Vec2 screen, Vec2 reference, float pixelsPerPoint) {
     if (screen.x <= 0.0f || screen.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f)
         return 1.0f;
-    return std::min(screen.x / reference.x, screen.y / reference.y);
+    const float width = compactScreen(screen, pixelsPerPoint)
+                            ? reference.x * (kCompactWidth / kReferenceResolution.x)
+                            : reference.x;
+    return std::min(screen.x / width, screen.y / reference.y);
 }
 
-Vec2 referenceToScreenPoint(Vec2 reference, Vec2 screen) {
-    return screen * 0.5f + (reference - kReferenceResolution * 0.5f) * canvasScale(screen);
+Vec2 referenceToScreenPoint(Vec2 reference, Vec2 screen, float pixelsPerPoint) {
+    return screen * 0.5f + (reference - kReferenceResolution * 0.5f) *
+                               canvasScale(screen, kReferenceResolution, pixelsPerPoint);
 }
 
-Vec2 screenToReferencePoint(Vec2 screenPoint, Vec2 screen) {
-    return (screenPoint - screen * 0.5f) / canvasScale(screen) + kReferenceResolution * 0.5f;
+Vec2 screenToReferencePoint(Vec2 screenPoint, Vec2 screen, float pixelsPerPoint) {
+    return (screenPoint - screen * 0.5f) /
+               canvasScale(screen, kReferenceResolution, pixelsPerPoint) +
+           kReferenceResolution * 0.5f;
 }
 
-UiBox UiRect::layout(const UiBox& parent, float scale) const {
+namespace {
+
+UiBox placeBox(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition, Vec2 size,
+               const UiBox& parent, float scale) {
     const Vec2 span = parent.size();
     const Vec2 aMin = parent.min + anchorMin * span;
     const Vec2 aMax = parent.min + anchorMax * span;
@@ -37,6 +52,23 @@ UiBox UiRect::layout(const UiBox& parent, float scale) const {
     box.min = pivotAt - sz * pivot;
     box.max = box.min + sz;
     return box;
+}
+
+// At least `least` on each side, grown about the centre.
+UiBox grownTo(UiBox box, float least) {
+    const Vec2 c = box.center();
+    const Vec2 half{std::max(box.size().x, least) * 0.5f, std::max(box.size().y, least) * 0.5f};
+    return UiBox{c - half, c + half};
+}
+
+}  // namespace
+
+UiBox CompactRect::layout(const UiBox& parent, float scale) const {
+    return placeBox(anchorMin, anchorMax, pivot, anchoredPosition, size, parent, scale);
+}
+
+UiBox UiRect::layout(const UiBox& parent, float scale) const {
+    return placeBox(anchorMin, anchorMax, pivot, anchoredPosition, size, parent, scale);
 }
 
 // ---- layout
@@ -52,14 +84,16 @@ struct UiTypes {
     const TypeInfo* text;
     const TypeInfo* button;
     const TypeInfo* slider;
+    const TypeInfo* compact;
 };
 
 const UiTypes& uiTypes() {
     static const UiTypes types = [] {
         registerUiComponents();
         const TypeRegistry& r = TypeRegistry::instance();
-        return UiTypes{r.find(typeid(Canvas)), r.find(typeid(UiRect)), r.find(typeid(Image)),
-                       r.find(typeid(Text)),   r.find(typeid(Button)), r.find(typeid(Slider))};
+        return UiTypes{r.find(typeid(Canvas)),     r.find(typeid(UiRect)), r.find(typeid(Image)),
+                       r.find(typeid(Text)),       r.find(typeid(Button)), r.find(typeid(Slider)),
+                       r.find(typeid(CompactRect))};
     }();
     return types;
 }
@@ -72,6 +106,7 @@ struct Widgets {
     Text* text = nullptr;
     Button* button = nullptr;
     Slider* slider = nullptr;
+    CompactRect* compact = nullptr;
 };
 
 template <class T>
@@ -97,6 +132,8 @@ Widgets widgetsOf(const SceneObject& o) {
             take(w.button, *c, true);
         else if (type == t.slider)
             take(w.slider, *c, true);
+        else if (type == t.compact)
+            take(w.compact, *c, true);
     }
     return w;
 }
@@ -127,6 +164,10 @@ void placeSliderParts(Slider& s) {
 }  // namespace
 
 void UiLayout::build(Runtime& runtime, Vec2 screen) {
+    const float pixelsPerPoint = runtime.pixelsPerPoint();
+    compact_ = compactScreen(screen, pixelsPerPoint);
+    fingerPixels_ = compact_ ? kFingerPoints * pixelsPerPoint : 0.0f;
+    leastTextPixels_ = compact_ ? kLeastTextPoints * pixelsPerPoint : 0.0f;
     elements_.clear();
     canvases_.clear();
     for (const auto& o : runtime.objects())
@@ -144,7 +185,7 @@ void UiLayout::build(Runtime& runtime, Vec2 screen) {
         const Canvas& canvas = *enabledCanvas(*o);
         // The canvas's own object covers the screen whatever its UiRect says.
         visit(*o, -1, canvas, UiBox{Vec2{0.0f}, screen},
-              canvasScale(screen, canvas.referenceResolution));
+              canvasScale(screen, canvas.referenceResolution, pixelsPerPoint));
     }
 }
 
@@ -156,11 +197,26 @@ void UiLayout::visit(SceneObject& object, int parent, const Canvas& canvas, cons
     e.canvas = &canvas;
     e.scale = scale;
     const Widgets w = widgetsOf(object);
-    e.box = parent >= 0 && w.rect ? w.rect->layout(parentBox, scale) : parentBox;
+    const CompactRect* compact = compact_ ? w.compact : nullptr;
+    if (parent < 0 || !w.rect)
+        e.box = parentBox;
+    else
+        e.box = compact ? compact->layout(parentBox, scale) : w.rect->layout(parentBox, scale);
     e.image = w.image;
     e.text = w.text;
     e.button = w.button;
     e.slider = w.slider;
+    e.hitBox = e.box;
+    if (parent >= 0 && (e.button || e.slider)) {
+        // A fingertip's least: a button grows (and its label with it); a slider keeps its drawn
+        // track and takes the pointer over the grown box.
+        e.hitBox = grownTo(e.box, fingerPixels_);
+        if (e.button) e.box = e.hitBox;
+    }
+    if (e.text) {
+        e.fontSize = compact && compact->fontSize > 0.0f ? compact->fontSize : e.text->fontSize;
+        e.leastTextPixels = leastTextPixels_;
+    }
     if (e.slider) placeSliderParts(*e.slider);
     const int index = static_cast<int>(elements_.size());
     const UiBox box = e.box;
@@ -182,7 +238,7 @@ UiHit UiLayout::hit(Vec2 p) const {
     for (int i = static_cast<int>(elements_.size()) - 1; i >= 0; --i) {
         const UiElement& e = elements_[static_cast<std::size_t>(i)];
         const bool target = (e.image && e.image->raycastTarget) || e.button || e.slider;
-        if (!target || !e.box.contains(p)) continue;
+        if (!target || !e.hitBox.contains(p)) continue;
         UiHit hit;
         hit.overUi = true;
         for (int c = i; c >= 0; c = elements_[static_cast<std::size_t>(c)].parent) {

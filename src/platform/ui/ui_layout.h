@@ -24,7 +24,10 @@ struct UiElement {
     int parent = -1;  // index of the parent's element; -1 for a canvas's own object
     const Canvas* canvas = nullptr;
     UiBox box;           // screen pixels, origin bottom left
+    UiBox hitBox;        // where it takes the pointer: its box, a control's grown to a fingertip
     float scale = 1.0f;  // screen pixels per reference pixel
+    float fontSize = 0.0f;         // a text's size in this layout, reference pixels
+    float leastTextPixels = 0.0f;  // a text is drawn no smaller (screen pixels); 0: no least
     // The object's widgets that are enabled, else null.
     Image* image = nullptr;
     Text* text = nullptr;
@@ -49,10 +52,12 @@ class UiLayout {
     void build(Runtime& runtime, Vec2 screen);
 
     const std::vector<UiElement>& elements() const { return elements_; }
+    // Whether the last build used the compact layout (canvas.h: compactScreen).
+    bool compact() const { return compact_; }
     // The element of that object, or null when it is not shown on a canvas.
     const UiElement* find(const SceneObject& object) const;
-    // The top-most widget under `screenPoint` that takes clicks (an Image with raycastTarget, a
-    // Button, a Slider), and the control that gets the click.
+    // The top-most widget whose hit box holds `screenPoint` and that takes clicks (an Image with
+    // raycastTarget, a Button, a Slider), and the control that gets the click.
     UiHit hit(Vec2 screenPoint) const;
 
   private:
@@ -61,6 +66,9 @@ class UiLayout {
 
     std::vector<UiElement> elements_;
     std::vector<SceneObject*> canvases_;  // reused from build to build
+    bool compact_ = false;
+    float fingerPixels_ = 0.0f;
+    float leastTextPixels_ = 0.0f;
 };
 
 }  // namespace engine

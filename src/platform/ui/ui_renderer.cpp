@@ -204,7 +204,9 @@ void UiRenderer::drawText(ImDrawList& list, const UiElement& e) {
     const Text& t = *e.text;
     const std::string& shown = t.shown();
     if (shown.empty()) return;
-    const float designed = t.fontSize * e.scale * toDisplay_.y;
+    // The compact layout's least size holds against both the design and the fit.
+    const float least = e.leastTextPixels * toDisplay_.y;
+    const float designed = std::max(e.fontSize * e.scale * toDisplay_.y, least);
     const ImFont* measure = fonts_.font(designed);
     if (!measure || designed <= 0.0f) return;
     const ImVec2 topLeft = toImGui(Vec2{e.box.min.x, e.box.max.y});
@@ -218,7 +220,8 @@ void UiRenderer::drawText(ImDrawList& list, const UiElement& e) {
         fit.height != height) {
         bool overflows = false;
         fit = {t.shownVersion(), designed, width, height,
-               fittedSize(*measure, shown, designed, t.wrap, width, height, &overflows)};
+               std::max(least,
+                        fittedSize(*measure, shown, designed, t.wrap, width, height, &overflows))};
         // Past the least size the wording or the rect has to change: say which text it is.
         if (overflows)
             log::warning("ui: \"" + shown + "\" (" + e.object->path() +

@@ -31,6 +31,7 @@ void UiSystem::beginFrame(Runtime& runtime) {
     pointerUsed_ = pointerUsed_ || input->pointerDown() || input->pointerUp() ||
                    input->pointerHeld() || input->pointerDelta() != Vec2{0.0f};
     if (!pointerUsed_) return;
+    pixelsPerPoint_ = runtime.pixelsPerPoint();
     layout_.build(runtime, runtime.screenSize());
     const Vec2 pointer = input->pointerPosition();
     const UiHit hit = layout_.hit(pointer);
@@ -123,7 +124,8 @@ std::optional<Vec2> UiSystem::clickPoint(SceneObject& object) {
     layout_.build(runtime, runtime.screenSize());
     const UiElement* e = layout_.find(object);
     if (!e || !(e->button || e->slider)) return std::nullopt;
-    return screenToReferencePoint(e->box.center(), runtime.screenSize());
+    pixelsPerPoint_ = runtime.pixelsPerPoint();
+    return screenToReferencePoint(e->hitBox.center(), runtime.screenSize(), pixelsPerPoint_);
 }
 
 bool UiSystem::interactable(SceneObject& object) {
@@ -139,7 +141,7 @@ std::optional<std::string> UiSystem::text(SceneObject& object) {
 }
 
 Vec2 UiSystem::referenceToScreen(Vec2 reference, Vec2 screenSize) {
-    return referenceToScreenPoint(reference, screenSize);
+    return referenceToScreenPoint(reference, screenSize, pixelsPerPoint_);
 }
 
 UiSystem& installUi(Runtime& runtime) {

@@ -219,6 +219,7 @@ void Canvas::fitToPage(Runtime& runtime) {
     }
     translator_.setSizes(css_, pixels_);
     if (pixels_ != runtime.screenSize()) runtime.setScreenSize(pixels_);
+    runtime.setPixelsPerPoint(pixels_.x / css_.x);  // canvas pixels per CSS pixel
 }
 
 void Canvas::pump(Runtime& runtime, Input& input) {

@@ -210,7 +210,7 @@ TEST_F(WindowFixture, MaterialChangesAndTransparencyShowInTheNextFrame) {
 }
 
 TEST_F(WindowFixture, ImGuiLayersDrawOverTheScene) {
-    const Vec2 corner{40.0f, 705.0f};  // top left, where the overlay's box sits
+    const Vec2 corner{1240.0f, 360.0f};  // the right edge's middle, where the overlay's box sits
     const Vec3 plain = capture().at(corner);
     DiagnosticsOverlay overlay;
     overlay.setVisible(true);

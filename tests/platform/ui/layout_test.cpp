@@ -109,3 +109,87 @@ TEST(UiLayout, HiddenObjectsAndDisabledCanvasesAreNotLaidOut) {
 }
 
 }  // namespace
+
+// The layout rule: the screen's short side in points chooses the compact layout, whose reference
+// area narrows to 960 so that a tall window is not shrunk to fit 1280.
+TEST(UiLayout, TheShortSideInPointsChoosesTheCompactLayoutAndItsScale) {
+    struct Case {
+        Vec2 screen;
+        float pixelsPerPoint;
+        bool compact;
+        float scale;
+    } cases[] = {
+        {{1280, 720}, 1, false, 1.0f},           // the desktop window as it always was
+        {{2560, 1440}, 2, false, 2.0f},          // the same window on a dense display
+        {{2532, 1170}, 3, true, 1170.0f / 720},  // an 844x390 phone: the height decides
+        {{2001, 1125}, 3, true, 1125.0f / 720},  // a 667x375 phone
+        {{844, 390}, 1, true, 390.0f / 720},     // a small window of that size
+        {{420, 760}, 1, true, 420.0f / 960},     // tall: the compact width decides, not 1280
+        {{1000, 1000}, 1, false, 1000.0f / 1280},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(int(c.screen.x)) + "x" +
+                                 std::to_string(int(c.screen.y)) + " at " +
+                                 std::to_string(c.pixelsPerPoint);
+        EXPECT_EQ(compactScreen(c.screen, c.pixelsPerPoint), c.compact) << what;
+        EXPECT_NEAR(canvasScale(c.screen, kReferenceResolution, c.pixelsPerPoint), c.scale, 1e-4f)
+            << what;
+        // Scripts map reference points with the same scale, there and back.
+        const Vec2 p = referenceToScreenPoint({100, 50}, c.screen, c.pixelsPerPoint);
+        const Vec2 back = screenToReferencePoint(p, c.screen, c.pixelsPerPoint);
+        EXPECT_NEAR(back.x, 100.0f, 1e-2f) << what;
+        EXPECT_NEAR(back.y, 50.0f, 1e-2f) << what;
+    }
+}
+
+// In the compact layout a CompactRect places its object and sizes its text; every control takes
+// at least a fingertip (44 points) of the screen, a button drawn so, a slider by its hit box
+// only; texts are never drawn under 12 points. The regular layout ignores all of it.
+TEST(UiLayout, TheCompactLayoutPlacesByCompactRectsAndGrowsControlsToAFingertip) {
+    const std::string objects =
+        widget("Pause", 0, 0, 52, 52,
+               R"({"type": "CompactRect", "fields": {"anchoredPosition": [200, 0],
+                    "size": [60, 60]}}, {"type": "Button"})") +
+        "," + widget("Volume", 0, -200, 300, 16, R"({"type": "Slider"})") + "," +
+        widget("Caption", 0, 200, 300, 40,
+               R"({"type": "CompactRect", "fields": {"anchoredPosition": [0, 200],
+                    "size": [300, 40], "fontSize": 30}}, {"type": "Text", "fields": {
+                    "text": "x", "fontSize": 10}})");
+    {
+        UiWorld w({1280, 720});
+        w.load(scene(canvas("Canvas", objects)));
+        UiLayout layout;
+        layout.build(w.rt, w.rt.screenSize());
+        EXPECT_FALSE(layout.compact());
+        const UiElement* pause = layout.find(w.at("Canvas/Pause"));
+        ASSERT_NE(pause, nullptr);
+        expectBox(pause->box, {{614, 334}, {666, 386}}, "the regular pause button");
+        expectBox(pause->hitBox, pause->box, "its hit box");
+        const UiElement* caption = layout.find(w.at("Canvas/Caption"));
+        EXPECT_EQ(caption->fontSize, 10.0f);
+        EXPECT_EQ(caption->leastTextPixels, 0.0f);
+    }
+    UiWorld w({2532, 1170});
+    w.rt.setPixelsPerPoint(3.0f);
+    w.load(scene(canvas("Canvas", objects)));
+    UiLayout layout;
+    layout.build(w.rt, w.rt.screenSize());
+    ASSERT_TRUE(layout.compact());
+    const float s = 1170.0f / 720, finger = 44.0f * 3;
+    const UiElement* pause = layout.find(w.at("Canvas/Pause"));
+    const Vec2 centre{1266 + 200 * s, 585};
+    expectBox(pause->box, {centre - finger / 2, centre + finger / 2},
+              "the compact pause button: its CompactRect's place, grown to a fingertip");
+    expectBox(pause->hitBox, pause->box, "its hit box");
+    const UiElement* volume = layout.find(w.at("Canvas/Volume"));
+    EXPECT_NEAR(volume->box.size().y, 16 * s, 1e-3f) << "the track is drawn as designed";
+    EXPECT_NEAR(volume->hitBox.size().y, finger, 1e-3f) << "but takes a fingertip";
+    const UiElement* caption = layout.find(w.at("Canvas/Caption"));
+    EXPECT_EQ(caption->fontSize, 30.0f);
+    EXPECT_EQ(caption->leastTextPixels, 36.0f);
+    // A tap just off the drawn track but within the fingertip reaches the slider.
+    const UiHit hit = layout.hit({1266, volume->box.min.y - 20});
+    ASSERT_GE(hit.control, 0);
+    EXPECT_EQ(layout.elements()[static_cast<std::size_t>(hit.control)].object,
+              &w.at("Canvas/Volume"));
+}

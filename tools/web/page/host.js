@@ -76,10 +76,33 @@
       node.appendChild(close);
       close.addEventListener('click', function () { remove(card); });
     }
+    if (kind === 'native') placeNative(card);
     // Touches on a card are the card's, never the game's.
     node.addEventListener('touchstart', function (e) { e.stopPropagation(); }, { passive: true });
     cards.push(card);
     document.body.appendChild(node);
+  }
+  // The native card goes where the game's layout has room for it: inside the panel that asked
+  // for it, clear of that panel's controls and texts (the game answers in CSS pixels); hidden
+  // while there is no room, and gone with its panel.
+  function placeNative(card) {
+    const game = window.Module && Module.ccall;
+    if (game) Module.ccall('tt_web_native_bind', null, [], []);
+    card.node.classList.add('placed');
+    const place = function () {
+      const spot = game ? Module.ccall('tt_web_native_spot', 'string', [], []) : '';
+      if (spot === 'gone') { remove(card); return; }
+      const box = spot ? spot.split(',').map(Number) : null;
+      card.node.style.display = box ? '' : 'none';
+      if (box) {
+        card.node.style.left = box[0] + 'px';
+        card.node.style.top = box[1] + 'px';
+        card.node.style.width = box[2] + 'px';
+        card.node.style.height = box[3] + 'px';
+      }
+    };
+    place();
+    card.timer = setInterval(place, 100);
   }
   function setBanner(on) {
     if (on && !banner) {
