@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "match/ai_player.h"
-#include "state/game_manager.h"
 #include "match/human_player.h"
 #include "match/level_events.h"
+#include "match/pro_play.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
+#include "state/game_manager.h"
 
 using engine::ForceMode;
 using engine::Vec3;
@@ -20,6 +21,28 @@ void PingPong_Ball::onStart() {
     pro = GameManager::Instance().pro;
     if (engine::SceneObject* gc = runtime().findWithTag("GameController"))
         manager_script = gc->getComponentRef<LevelEvents>();
+    if (pro)
+        if (auto* world = runtime().findService<engine::PhysicsWorld>()) {
+            engine::Ref<PingPong_Ball> self = refAs<PingPong_Ball>();
+            spinHook_ = world->addStepHook([self](float dt) {
+                if (self) self->spinStep(dt);
+            });
+        }
+}
+
+void PingPong_Ball::onDestroy() {
+    if (spinHook_)
+        if (auto* world = runtime().findService<engine::PhysicsWorld>())
+            world->removeStepHook(spinHook_);
+    spinHook_ = 0;
+}
+
+void PingPong_Ball::spinStep(float dt) {
+    if (spin == Vec3(0.0f)) return;
+    engine::RigidBody* rb = body();
+    if (!rb || rb->isKinematic() || !rb->useGravity()) return;
+    rb->addForce(pro_play::magnus(spin, rb->velocity()) * rb->mass(), ForceMode::Force);
+    spin /= 1.0f + pro_play::kSpinDecay * dt;
 }
 
 void PingPong_Ball::keepBelowCeiling() {
@@ -53,6 +76,15 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
     if (!collision.object) return;
     const std::string& name = collision.object->name();
     const std::string& tag = collision.object->tag();
+    if (pro && spin != Vec3(0.0f) && (name == "UserSideTable" || name == "AiSideTable"))
+        if (engine::RigidBody* rb = body()) {
+            // The bounce has turned the ball up; its spin now kicks it on or checks it.
+            Vec3 v = rb->velocity();
+            if (v.y > 0.0f) {
+                pro_play::spinBounce(v, spin);
+                rb->setVelocity(v);
+            }
+        }
     if (name == "UserSideTable") {
         if (manager_script) manager_script->HitSound(0);
         if (userBatScript) userBatScript->RegisterSpin();
@@ -103,6 +135,7 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
 void PingPong_Ball::Reset() {
     reset = false;
     ++resets_;
+    spin = Vec3(0.0f);
     decided_ = false;
     waiting_ = true;
     // The server follows from the score alone (two serves each, the player first), so a reset

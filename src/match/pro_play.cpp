@@ -12,12 +12,7 @@ using engine::Vec3;
 namespace pro_play {
 namespace {
 
-// One physics step of free flight.
-void step(const Table& t, Vec3& at, Vec3& v) {
-    const Vec3 start = v / (1.0f + t.drag * t.step);
-    v = start + Vec3(0.0f, t.gravity * t.step, 0.0f);
-    at += (start + v) * (0.5f * t.step);
-}
+bool spinning(Vec3 spin) { return spin.x != 0.0f || spin.y != 0.0f || spin.z != 0.0f; }
 
 bool overTable(const Table& t, Vec3 at) {
     return std::abs(at.x) <= t.halfWidth && at.z >= t.nearEnd && at.z <= t.farEnd;
@@ -45,6 +40,56 @@ float topOf(const engine::SceneObject& o, const engine::BoxCollider& box) {
 }
 
 }  // namespace
+
+Vec3 magnus(Vec3 spin, Vec3 v) { return glm::cross(spin, v) * kMagnus; }
+
+float topspinShare(Vec3 spin, Vec3 v) {
+    const float h = std::sqrt(v.x * v.x + v.z * v.z);
+    if (h < 1e-4f) return 0.0f;
+    // Topspin turns the ball's top the way it travels: about up × direction.
+    const Vec3 axis = glm::cross(Vec3(0.0f, 1.0f, 0.0f), Vec3(v.x, 0.0f, v.z) / h);
+    return std::clamp(glm::dot(spin, axis) / kSpinFull, -1.0f, 1.0f);
+}
+
+Vec3 topspinFor(float share, float towardZ) {
+    return Vec3(towardZ >= 0.0f ? 1.0f : -1.0f, 0.0f, 0.0f) * (share * kSpinFull);
+}
+
+void spinBounce(Vec3& v, Vec3& spin) {
+    const float s = topspinShare(spin, v);
+    if (s != 0.0f) {
+        v.x *= 1.0f + kBounceKick * s;
+        v.z *= 1.0f + kBounceKick * s;
+        v.y *= 1.0f - kBounceSit * s;
+    }
+    spin *= kBounceSpinKept;
+}
+
+void flightStep(const Table& t, Vec3& at, Vec3& v, Vec3& spin) {
+    // The physics: the step's force is worked out from the velocity before the step (the step
+    // hook), then drag, then gravity and the force over the step.
+    const Vec3 lift = spinning(spin) ? magnus(spin, v) : Vec3(0.0f);
+    const Vec3 start = v / (1.0f + t.drag * t.step);
+    v = start + (Vec3(0.0f, t.gravity, 0.0f) + lift) * t.step;
+    at += (start + v) * (0.5f * t.step);
+    spin /= 1.0f + kSpinDecay * t.step;
+}
+
+bool landing(const Table& t, Vec3 at, Vec3 v, Vec3 spin, Vec3& where, float within) {
+    const bool far = v.z > 0.0f;
+    for (float time = 0.0f; time < within; time += t.step) {
+        const Vec3 was = at;
+        flightStep(t, at, v, spin);
+        if (v.y < 0.0f && at.y - t.ballRadius <= t.top && was.y - t.ballRadius > t.top) {
+            // Where the bottom of the ball reaches the surface within this step.
+            const float k = (was.y - t.ballRadius - t.top) / (was.y - at.y);
+            where = was + (at - was) * k;
+            return overTable(t, where) && (far ? where.z > 0.0f : where.z < 0.0f);
+        }
+        if (at.y < t.top - 0.6f) return false;
+    }
+    return false;
+}
 
 Table readTable(engine::Runtime& rt, const engine::SceneObject* ball) {
     Table t;
@@ -80,12 +125,12 @@ Table readTable(engine::Runtime& rt, const engine::SceneObject* ball) {
 }
 
 bool crossing(const Table& t, Vec3 at, Vec3 v, float planeZ, Vec3& where, float& seconds,
-              float within) {
+              float within, Vec3 spin) {
     const float toward = planeZ >= at.z ? 1.0f : -1.0f;
     for (float time = 0.0f; time < within; time += t.step) {
         if (v.z * toward <= 0.0f || at.y < t.top - 0.6f) return false;
         const Vec3 was = at;
-        step(t, at, v);
+        flightStep(t, at, v, spin);
         if ((at.z - planeZ) * toward >= 0.0f) {
             const float k = (planeZ - was.z) / (at.z - was.z);
             where = was + (at - was) * k;
@@ -95,6 +140,7 @@ bool crossing(const Table& t, Vec3 at, Vec3 v, float planeZ, Vec3& where, float&
         if (overTable(t, at) && v.y < 0.0f && at.y - t.ballRadius <= t.top) {
             at.y = t.top + t.ballRadius;
             v.y = -v.y * t.bounce;
+            spinBounce(v, spin);
         }
     }
     return false;
@@ -116,7 +162,11 @@ float liftToCross(const Table& t, Vec3 from, float vz, float planeZ, float y) {
     return (y - from.y - fall) / (t.step * share);
 }
 
-Vec3 launchToLand(const Table& t, Vec3 from, float x, float z, float pace, float ceiling) {
+namespace {
+
+// The launch that lands a ball without spin at (x, z); the net and the ceiling are checked with
+// the spin's flight.
+Vec3 launchFlat(const Table& t, Vec3 from, float x, float z, float pace, float ceiling, Vec3 spin) {
     const Vec3 span{x - from.x, 0.0f, z - from.z};
     const float distance = std::sqrt(span.x * span.x + span.z * span.z);
     constexpr int kFewest = 8;
@@ -130,11 +180,11 @@ Vec3 launchToLand(const Table& t, Vec3 from, float x, float z, float pace, float
         launch = span / (t.step * share);
         launch.y = (landY - from.y - fall) / (t.step * share);
         // Fly it once to see the net and the ceiling.
-        Vec3 at = from, v = launch;
+        Vec3 at = from, v = launch, turning = spin;
         float netY = 1e9f, apex = from.y;
         for (int k = 0; k < n; ++k) {
             const Vec3 was = at;
-            step(t, at, v);
+            flightStep(t, at, v, turning);
             if ((was.z > 0.0f) != (at.z > 0.0f))
                 netY = was.y + (at.y - was.y) * (was.z / (was.z - at.z));
             apex = std::max(apex, at.y);
@@ -147,6 +197,62 @@ Vec3 launchToLand(const Table& t, Vec3 from, float x, float z, float pace, float
         } else {
             break;
         }
+    }
+    return launch;
+}
+
+// Where the ball's bottom first reaches the table's height on the way down, on the table or not.
+bool landingAnywhere(const Table& t, Vec3 at, Vec3 v, Vec3 spin, Vec3& where) {
+    for (float time = 0.0f; time < 3.0f; time += t.step) {
+        const Vec3 was = at;
+        flightStep(t, at, v, spin);
+        if (v.y < 0.0f && at.y - t.ballRadius <= t.top) {
+            const float k = std::clamp((was.y - t.ballRadius - t.top) / (was.y - at.y), 0.0f, 1.0f);
+            where = was + (at - was) * k;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Vec3 launchToLand(const Table& t, Vec3 from, float x, float z, float pace, float ceiling,
+                  Vec3 spin) {
+    if (!spinning(spin)) return launchFlat(t, from, x, z, pace, ceiling, spin);
+    // The spin bends the flight: aim at a mark moved by what the last try missed by, until the
+    // spinning ball comes down where it is wanted (damped: a floating backspin ball lands
+    // farther the farther it is aimed).
+    Vec3 mark{x, 0.0f, z};
+    Vec3 launch = launchFlat(t, from, mark.x, mark.z, pace, ceiling, spin);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        Vec3 where;
+        // Off the table altogether: the best mark so far stands.
+        if (!landingAnywhere(t, from, launch, spin, where)) break;
+        const Vec3 miss{where.x - x, 0.0f, where.z - z};
+        if (std::abs(miss.x) < 0.02f && std::abs(miss.z) < 0.02f) break;
+        mark -= miss * 0.8f;
+        launch = launchFlat(t, from, mark.x, mark.z, pace, ceiling, spin);
+    }
+    return launch;
+}
+
+bool clearsAndLands(const Table& t, Vec3 from, Vec3 launch, Vec3 spin) {
+    Vec3 where{0.0f}, net{0.0f};
+    float seconds = 0.0f;
+    if (!landing(t, from, launch, spin, where)) return false;
+    if (from.z * where.z >= 0.0f) return true;  // does not cross the net
+    return crossing(t, from, launch, 0.0f, net, seconds, 3.0f, spin) &&
+           net.y >= t.netTop + t.ballRadius + 0.03f;
+}
+
+Vec3 spunLaunch(const Table& t, Vec3 from, float x, float z, float pace, float ceiling,
+                Vec3& spin) {
+    Vec3 launch{0.0f};
+    for (int tries = 0; tries < 3; ++tries) {
+        launch = launchToLand(t, from, x, z, pace, ceiling, spin);
+        if (!spinning(spin) || clearsAndLands(t, from, launch, spin)) return launch;
+        spin *= tries == 1 ? 0.0f : 0.5f;
     }
     return launch;
 }

@@ -1106,7 +1106,21 @@ PhysicsWorld& PhysicsWorld::install(Runtime& runtime) {
     return ref;
 }
 
-void PhysicsWorld::fixedStep(Runtime&, float dt) { impl_->step(dt); }
+void PhysicsWorld::fixedStep(Runtime&, float dt) {
+    // By index: a hook may add another (it runs from the next step on).
+    for (std::size_t i = 0, n = stepHooks_.size(); i < n; ++i)
+        if (stepHooks_[i].second) stepHooks_[i].second(dt);
+    impl_->step(dt);
+}
+
+int PhysicsWorld::addStepHook(std::function<void(float)> hook) {
+    stepHooks_.emplace_back(nextHookId_, std::move(hook));
+    return nextHookId_++;
+}
+
+void PhysicsWorld::removeStepHook(int id) {
+    std::erase_if(stepHooks_, [id](const auto& h) { return h.first == id; });
+}
 
 Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
