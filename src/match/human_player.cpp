@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "match/ai_player.h"
 #include "match/game_controller.h"
-#include "state/game_manager.h"
 #include "match/ping_pong_ball.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
+#include "state/game_manager.h"
 
 using engine::ForceMode;
 using engine::Vec3;
@@ -29,6 +31,19 @@ void Human_Player::onUpdate() {
     if (pro)
         trail_ = engine::lerp(trail_, transform().position(), runtime().time().deltaTime * 5.0f);
 }
+
+namespace {
+// With TABLETENNIS_TRACE set, one line on standard error a pro shot: what the drag asked for,
+// for scripts that check the strokes.
+void logShot(const char* kind, float x, float z, float pace, Vec3 spin, Vec3 launch) {
+    if (!pro_play::tracing()) return;
+    std::fprintf(stderr,
+                 "pro %s: aim %.2f %.2f pace %.2f topspin %.2f sidespin %.2f launch %.2f %.2f "
+                 "%.2f\n",
+                 kind, x, z, pace, pro_play::topspinShare(spin, launch),
+                 spin.y / pro_play::kSpinFull, launch.x, launch.y, launch.z);
+}
+}  // namespace
 
 Vec3 Human_Player::strokeMotion() const {
     const Vec3 lead = transform().position() - trail_;
@@ -65,11 +80,39 @@ Human_Player::ProShot Human_Player::proShot(Vec3 motion, Vec3 ballAt, float half
     return shot;
 }
 
-void Human_Player::proStroke(engine::SceneObject& ballObject, engine::RigidBody& rb) {
-    if (!tableRead_) {
-        table_ = pro_play::readTable(runtime(), &ballObject);
-        tableRead_ = true;
+void Human_Player::readTableOnce(engine::SceneObject& ballObject) {
+    if (tableRead_) return;
+    table_ = pro_play::readTable(runtime(), &ballObject);
+    tableRead_ = true;
+}
+
+bool Human_Player::proServe(engine::SceneObject& ballObject) {
+    readTableOnce(ballObject);
+    auto* ball = ballObject.getComponent<PingPong_Ball>();
+    if (!ball) return false;
+    const Vec3 at = ballObject.transform().position();
+    const ProShot shot = proShot(strokeMotion(), at, table_.halfWidth);
+    if (shot.block) return false;
+    // The same drag rules; a serve is slower, its pace from the same share of the band.
+    const float share = (shot.pace - kPaceMin) / (kPaceMax - kPaceMin);
+    const float pace = kServePaceMin + (kServePaceMax - kServePaceMin) * share;
+    engine::Random& random = runtime().random();
+    const float error = 0.08f + 0.25f * shot.rushed;
+    const float x = shot.x + random.range(-1.0f, 1.0f) * error;
+    const float z = shot.z + random.range(-1.0f, 1.0f) * error;
+    Vec3 spin = shot.spin, launch{0.0f};
+    const float ceiling = PingPong_Ball::kCeiling - 0.1f;
+    if (!pro_play::serveToLand(table_, at, x, z, pace, ceiling, spin, launch)) {
+        spin *= 0.5f;
+        pro_play::serveToLand(table_, at, x, z, pace, ceiling, spin, launch);
     }
+    ball->ServeWith(launch, spin);
+    logShot("serve", x, z, pace, spin, launch);
+    return true;
+}
+
+void Human_Player::proStroke(engine::SceneObject& ballObject, engine::RigidBody& rb) {
+    readTableOnce(ballObject);
     const Vec3 at = ballObject.transform().position();
     const ProShot shot = proShot(strokeMotion(), at, table_.halfWidth);
     auto* ball = ballObject.getComponent<PingPong_Ball>();
@@ -90,13 +133,14 @@ void Human_Player::proStroke(engine::SceneObject& ballObject, engine::RigidBody&
         pro_play::spunLaunch(table_, at, x, z, shot.pace, PingPong_Ball::kCeiling - 0.1f, spin);
     rb.addForce(launch * rb.mass(), ForceMode::Impulse);
     if (ball) ball->spin = spin;
+    logShot("stroke", x, z, shot.pace, spin, launch);
 }
 
 void Human_Player::onTriggerEnter(engine::Collider& other) {
     engine::SceneObject& o = other.object();
     if (!o.compareTag("ball")) return;
     if (firstServe && !AI_Player::move) {
-        o.sendMessage("Serve", &object());
+        if (!pro || !proServe(o)) o.sendMessage("Serve", &object());
         AI_Player::move = true;
         if (auto* ball = o.getComponent<PingPong_Ball>()) {
             ball->groundCount = 0;

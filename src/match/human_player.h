@@ -50,6 +50,9 @@ class Human_Player : public engine::Component {
     static constexpr float kSideMargin = 0.3f;
     // What a full brush gives: the share of full spin across the ball (up/down) and sideways.
     static constexpr float kSideSpinShare = 0.6f;
+    // A serve's band: slower than a stroke, and its depth past the net.
+    static constexpr float kServePaceMin = 7.0f;
+    static constexpr float kServePaceMax = 10.0f;
 
     void onCreate() override;
     void onStart() override;
@@ -83,6 +86,10 @@ class Human_Player : public engine::Component {
   private:
     void stroke(engine::SceneObject& ball, bool viaTrigger);
     void proStroke(engine::SceneObject& ball, engine::RigidBody& rb);
+    // Pro mode: a serve aimed and spun by the drag into the resting ball; false when the drag
+    // only blocks, which leaves the plain serve.
+    bool proServe(engine::SceneObject& ball);
+    void readTableOnce(engine::SceneObject& ball);
     int strokes_ = 0;
     int serves_ = 0;
     engine::Vec3 trail_{0.0f};  // pro: trails the paddle at rate 5, whatever canMoveWithMouse

@@ -1,6 +1,7 @@
 #include "match/ping_pong_ball.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "match/ai_player.h"
 #include "match/human_player.h"
@@ -66,6 +67,18 @@ void PingPong_Ball::Serve(engine::Transform* t) {
     waiting_ = false;
 }
 
+void PingPong_Ball::ServeWith(Vec3 velocity, Vec3 spinGiven) {
+    factor = runtime().random().range(1, 3) == 1 ? -1 : 1;
+    reset = true;
+    engine::RigidBody* rb = body();
+    if (!rb) return;
+    rb->setUseGravity(true);
+    rb->setVelocity(velocity);
+    spin = spinGiven;
+    firstServe = true;
+    waiting_ = false;
+}
+
 bool PingPong_Ball::decideRally() {
     if (!rallyOpen()) return false;
     decided_ = true;
@@ -76,13 +89,18 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
     if (!collision.object) return;
     const std::string& name = collision.object->name();
     const std::string& tag = collision.object->tag();
-    if (pro && spin != Vec3(0.0f) && (name == "UserSideTable" || name == "AiSideTable"))
+    if (pro && (name == "UserSideTable" || name == "AiSideTable"))
         if (engine::RigidBody* rb = body()) {
             // The bounce has turned the ball up; its spin now kicks it on or checks it.
             Vec3 v = rb->velocity();
-            if (v.y > 0.0f) {
+            if (v.y > 0.0f && spin != Vec3(0.0f)) {
                 pro_play::spinBounce(v, spin);
                 rb->setVelocity(v);
+            }
+            if (pro_play::tracing()) {
+                const Vec3 p = transform().position();
+                std::fprintf(stderr, "pro bounce: %s at %.2f %.2f velocity %.2f %.2f %.2f\n",
+                             name.c_str(), p.x, p.z, v.x, v.y, v.z);
             }
         }
     if (name == "UserSideTable") {

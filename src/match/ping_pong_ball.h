@@ -53,6 +53,8 @@ class PingPong_Ball : public engine::Component {
 
     // Launches the ball from the serving paddle whose transform is `t`.
     void Serve(engine::Transform* t);
+    // Pro mode: a serve launched at `velocity` with `spin`, as placed by the server's drag.
+    void ServeWith(engine::Vec3 velocity, engine::Vec3 spin);
     // Ends the rally and sets up the next serve.
     void Reset();
     void PlaySoundTable();

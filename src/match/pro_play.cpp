@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "match/table_net.h"
 #include "platform/core/runtime.h"
@@ -41,6 +42,11 @@ float topOf(const engine::SceneObject& o, const engine::BoxCollider& box) {
 
 }  // namespace
 
+bool tracing() {
+    static const bool on = std::getenv("TABLETENNIS_TRACE") != nullptr;
+    return on;
+}
+
 Vec3 magnus(Vec3 spin, Vec3 v) { return glm::cross(spin, v) * kMagnus; }
 
 float topspinShare(Vec3 spin, Vec3 v) {
@@ -63,6 +69,19 @@ void spinBounce(Vec3& v, Vec3& spin) {
         v.y *= 1.0f - kBounceSit * s;
     }
     spin *= kBounceSpinKept;
+}
+
+void tableBounce(const Table& t, Vec3& v, Vec3& spin) {
+    const float in = std::max(-v.y, 0.0f);
+    v.y = in * t.bounce;
+    // Friction takes up to its share of the push that turned the ball, along its slide.
+    const float along = std::sqrt(v.x * v.x + v.z * v.z);
+    if (along > 1e-4f) {
+        const float kept = std::max(along - t.friction * (in + v.y), 0.0f) / along;
+        v.x *= kept;
+        v.z *= kept;
+    }
+    spinBounce(v, spin);
 }
 
 void flightStep(const Table& t, Vec3& at, Vec3& v, Vec3& spin) {
@@ -94,6 +113,7 @@ bool landing(const Table& t, Vec3 at, Vec3 v, Vec3 spin, Vec3& where, float with
 Table readTable(engine::Runtime& rt, const engine::SceneObject* ball) {
     Table t;
     float tableBounce = t.bounce;
+    float tableFriction = t.friction;
     for (const char* name : {"UserSideTable", "AiSideTable"}) {
         const engine::SceneObject* half = rt.find(name);
         const auto* box = half ? half->getComponent<engine::BoxCollider>() : nullptr;
@@ -106,6 +126,7 @@ Table readTable(engine::Runtime& rt, const engine::SceneObject* ball) {
         else
             t.farEnd = c.z + box->size().z * 0.5f;
         tableBounce = box->material().bounciness;
+        tableFriction = box->material().dynamicFriction;
     }
     if (const auto* net = rt.findComponent<Table_Net>())
         if (const auto* box = net->object().getComponent<engine::BoxCollider>())
@@ -113,11 +134,13 @@ Table readTable(engine::Runtime& rt, const engine::SceneObject* ball) {
     if (const auto* world = rt.findService<engine::PhysicsWorld>()) t.gravity = world->gravity().y;
     t.step = rt.time().fixedDeltaTime;
     t.bounce = tableBounce;
+    t.friction = tableFriction;
     if (ball) {
         if (const auto* sphere = ball->getComponent<engine::SphereCollider>()) {
             t.ballRadius = sphere->radius();
             // The two materials' bounciness, averaged as the physics combines them by default.
             t.bounce = (tableBounce + sphere->material().bounciness) * 0.5f;
+            t.friction = (tableFriction + sphere->material().dynamicFriction) * 0.5f;
         }
         if (const auto* body = ball->getComponent<engine::RigidBody>()) t.drag = body->drag();
     }
@@ -139,8 +162,7 @@ bool crossing(const Table& t, Vec3 at, Vec3 v, float planeZ, Vec3& where, float&
         }
         if (overTable(t, at) && v.y < 0.0f && at.y - t.ballRadius <= t.top) {
             at.y = t.top + t.ballRadius;
-            v.y = -v.y * t.bounce;
-            spinBounce(v, spin);
+            tableBounce(t, v, spin);
         }
     }
     return false;
@@ -235,6 +257,77 @@ Vec3 launchToLand(const Table& t, Vec3 from, float x, float z, float pace, float
         launch = launchFlat(t, from, mark.x, mark.z, pace, ceiling, spin);
     }
     return launch;
+}
+
+namespace {
+
+// A served ball's flight: its bounce on the server's half, then where it comes down beyond the
+// net (false: it does not) and how high it crossed the net.
+bool flyServe(const Table& t, Vec3 at, Vec3 v, Vec3 spin, Vec3& where, float& netY, float& apex) {
+    bool bounced = false;
+    netY = -1e9f;
+    apex = at.y;
+    const float toward = v.z >= 0.0f ? 1.0f : -1.0f;
+    for (float time = 0.0f; time < 3.0f; time += t.step) {
+        const Vec3 was = at;
+        flightStep(t, at, v, spin);
+        apex = std::max(apex, at.y);
+        if ((was.z * toward < 0.0f) != (at.z * toward < 0.0f))
+            netY = was.y + (at.y - was.y) * (was.z / (was.z - at.z));
+        if (v.y < 0.0f && at.y - t.ballRadius <= t.top) {
+            const float k = std::clamp((was.y - t.ballRadius - t.top) / (was.y - at.y), 0.0f, 1.0f);
+            const Vec3 hit = was + (at - was) * k;
+            if (!bounced && hit.z * toward < 0.0f && overTable(t, hit)) {
+                bounced = true;
+                at.y = t.top + t.ballRadius;
+                tableBounce(t, v, spin);
+                continue;
+            }
+            where = hit;
+            return bounced && hit.z * toward > 0.0f;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool serveToLand(const Table& t, Vec3 from, float x, float z, float pace, float ceiling, Vec3 spin,
+                 Vec3& launch) {
+    Vec3 mark{x, 0.0f, z};
+    bool good = false;
+    for (int round = 0; round < 4; ++round) {
+        const Vec3 span{mark.x - from.x, 0.0f, mark.z - from.z};
+        const Vec3 flat = span * (pace / std::max(std::abs(span.z), 0.01f));
+        // Bisection on the downward speed: a harder throw down bounces higher and goes longer.
+        float lo = -9.0f, hi = 0.5f;
+        Vec3 best = flat, where{0.0f};
+        for (int i = 0; i < 24; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            Vec3 v = flat;
+            v.y = mid;
+            float netY = 0.0f, apex = 0.0f;
+            Vec3 landed{0.0f};
+            const bool over = flyServe(t, from, v, spin, landed, netY, apex) && apex <= ceiling;
+            const bool longEnough =
+                apex > ceiling || (over && (landed.z - z) * (from.z < 0.0f ? 1.0f : -1.0f) >= 0.0f);
+            // Too long, or over and long enough: throw less hard; short or into the net: harder.
+            if (longEnough)
+                lo = mid;
+            else
+                hi = mid;
+            if (over) {
+                best = v;
+                where = landed;
+                good = netY >= t.netClearance() - 0.04f;
+            }
+        }
+        launch = best;
+        const float missX = where.x - x;
+        if (std::abs(missX) < 0.03f) break;
+        mark.x -= missX;
+    }
+    return good;
 }
 
 bool clearsAndLands(const Table& t, Vec3 from, Vec3 launch, Vec3 spin) {

@@ -14,6 +14,9 @@ class RigidBody;
 
 namespace pro_play {
 
+// TABLETENNIS_TRACE is set: pro shots and bounces are traced on standard error.
+bool tracing();
+
 struct Table {
     float top = 1.0f;        // height of the playing surface
     float halfWidth = 1.9f;  // of the surface
@@ -22,6 +25,7 @@ struct Table {
     float netTop = 1.2f;     // top of the net volume, at z = 0
     float ballRadius = 0.05f;
     float bounce = 0.8f;     // of the ball on the surface
+    float friction = 0.1f;   // of the ball on the surface: a bounce brakes it along the table
     float gravity = -9.81f;  // along y
     float drag = 0.0f;       // the ball's, per second
     float step = 0.02f;      // seconds of one physics step
@@ -61,6 +65,10 @@ void spinBounce(engine::Vec3& v, engine::Vec3& spin);
 // velocity of the step; the spin wears off.
 void flightStep(const struct Table& table, engine::Vec3& at, engine::Vec3& v, engine::Vec3& spin);
 
+// The ball's bounce on the table, as the physics gives it (its rise, the surface's braking) and
+// then the spin's kick or check.
+void tableBounce(const struct Table& table, engine::Vec3& v, engine::Vec3& spin);
+
 // Where the ball first comes down on the table half toward which it flies along z (`towardZ` > 0:
 // the computer's), flown as the physics flies it, spin included; false when it misses the table
 // or does not arrive within `within` seconds.
@@ -83,6 +91,13 @@ float liftToCross(const Table& table, engine::Vec3 from, float vz, float planeZ,
 // With `spin`, the launch is corrected until the spinning ball lands there too.
 engine::Vec3 launchToLand(const Table& table, engine::Vec3 from, float x, float z, float pace,
                           float ceiling, engine::Vec3 spin = engine::Vec3(0.0f));
+
+// A serve: the launch (`pace` along the table, toward (x, z) on the far half) that first bounces on
+// the server's own half and then lands at (x, z), flown with its spin and staying under
+// `ceiling`; false when no downward launch of that pace passes the net with room (the closest
+// one is given then).
+bool serveToLand(const Table& table, engine::Vec3 from, float x, float z, float pace, float ceiling,
+                 engine::Vec3 spin, engine::Vec3& launch);
 
 // Whether that launch lands on the table and, crossing the net, passes over it.
 bool clearsAndLands(const Table& table, engine::Vec3 from, engine::Vec3 launch, engine::Vec3 spin);
