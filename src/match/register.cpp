@@ -7,6 +7,7 @@
 #include "match/game_over.h"
 #include "match/game_tutorial.h"
 #include "match/human_player.h"
+#include "match/instant_replay.h"
 #include "match/paddle_figure.h"
 #include "match/paddle_input.h"
 #include "match/ping_pong_ball.h"
@@ -27,4 +28,5 @@ void registerMatchComponents() {
     r.add<User_Bat>("User_Bat");
     r.add<PlayerControllertest>("PlayerControllertest");
     r.add<PaddleFigure>("PaddleFigure");
+    r.add<InstantReplay>("InstantReplay");
 }

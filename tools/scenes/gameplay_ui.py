@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel, rect, show,  # noqa: E402
                       text, write_scene, finish_check, click_sound, click_source)
 from settings_ui import CANVAS as SETTINGS, gear_button, settings_canvas  # noqa: E402
+from replay_ui import CANVAS as REPLAY, outcome_button, replay_canvas  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENE = os.path.join(ROOT, "assets", "scenes", "gameplay.json")
@@ -25,7 +26,7 @@ SCENE = os.path.join(ROOT, "assets", "scenes", "gameplay.json")
 # Root objects built here. "Canvas" keeps its place in the list; the others go to the end, with
 # "LevelStart" last so that its start runs after the level manager's.
 OWNED = ["Canvas", "Levels", "CountDown", "MatchPanels", "ExitCanvas", "LoadingCanvas",
-         "ClickSound", "LevelStart", SETTINGS]
+         "ClickSound", "LevelStart", SETTINGS, REPLAY]
 
 LM = "GameController"  # the level manager's object
 PANELS = "MatchPanels"
@@ -234,6 +235,7 @@ def panels():
             panel_button("NextButton", "下一关", (0, -46), [lm("NextLevel")], GREEN),
             panel_button("RetryButton", "重新开始", (0, -146), [lm("RetryLevel")], BLUE),
             panel_button("MenuButton", "主菜单", (0, -246), [lm("MainMenu")], GREY),
+            outcome_button((560, 680)),
         ])], color=DIM, active=False)
 
     final = panel("FinalComplete", [
@@ -244,6 +246,7 @@ def panels():
             match_stats((0, 10)),
             panel_button("RetryButton", "重新开始", (0, -120), [lm("RetryLevel")], BLUE),
             panel_button("MenuButton", "主菜单", (0, -220), [lm("MainMenu")], GREY),
+            outcome_button((600, 640)),
         ])], color=DIM, active=False)
 
     failed = panel("LevelFailed", [
@@ -253,6 +256,7 @@ def panels():
             match_stats((0, 40)),
             panel_button("RetryButton", "重新开始", (0, -94), [lm("RetryLevel")], BLUE),
             panel_button("MenuButton", "主菜单", (0, -194), [lm("MainMenu")], GREY),
+            outcome_button((560, 600)),
         ])], color=DIM, active=False)
     failed["components"].append({"type": "GameOver"})  # asks for an interstitial when shown
 
@@ -403,7 +407,7 @@ def main(path):
         canvas_at -= sum(1 for o in objects[:canvas_at] if o["name"] in OWNED)
     canvas_obj = hud()
     owned = [levels(spawn), countdown_sound(), *panels(), loading(), settings_canvas(),
-             click_source()]
+             replay_canvas(), click_source()]
     click_sound([canvas_obj] + owned)
     kept.insert(canvas_at, canvas_obj)
     kept += owned + [level_start()]
