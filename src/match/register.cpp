@@ -3,6 +3,7 @@
 #include "match/ai_player.h"
 #include "match/autoplay_player.h"
 #include "match/camera_follow.h"
+#include "match/course_aid.h"
 #include "match/game_controller.h"
 #include "match/game_over.h"
 #include "match/game_tutorial.h"
@@ -29,4 +30,5 @@ void registerMatchComponents() {
     r.add<PlayerControllertest>("PlayerControllertest");
     r.add<PaddleFigure>("PaddleFigure");
     r.add<InstantReplay>("InstantReplay");
+    r.add<CourseAid>("CourseAid");
 }

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "match/course_aid.h"
 #include "match/pro_play.h"
 #include "match_fixture.h"
+#include "state/settings.h"
 
 namespace match_test {
 namespace {
@@ -183,6 +185,34 @@ TEST_F(SpinMatch, TheBounceKicksATopspinBallOnAndChecksABackspinOne) {
     EXPECT_GT(forward[0], forward[1] * 1.25f)
         << "topspin " << forward[0] << ", backspin " << forward[1];
     EXPECT_LT(rise[0], rise[1]) << "topspin stays low, backspin sits up";
+}
+
+TEST_F(SpinMatch, TheCourseAidMarksWhereTheSpunBallWillBounce) {
+    auto& aidObj = rt.createObject("CourseAid");
+    auto& aid = aidObj.addComponent<CourseAid>();
+    aid.ball = ballObj->ref();
+    Settings::Instance().courseAid(true);
+    rt.frame(1.0f / 60.0f);
+    const Table t = pro_play::readTable(rt, ballObj);
+    for (float share : {-0.8f, 0.0f, 0.8f}) {
+        ball->Reset();
+        ball->batStatus = "abat";
+        const Vec3 from{0.4f, 1.5f, 4.2f};
+        const Vec3 spin = pro_play::topspinFor(share, -1.0f) + Vec3(0.0f, 30.0f * share, 0.0f);
+        ballObj->transform().setPosition(from);
+        ballBody->setUseGravity(true);
+        ballBody->setVelocity(pro_play::launchToLand(t, from, -0.6f, -2.0f, 9.0f, 2.1f, spin));
+        ball->spin = spin;
+        rt.frame(1.0f / 60.0f);
+        Vec3 marked{0.0f};
+        ASSERT_TRUE(aid.predict(marked)) << "share " << share;
+        EXPECT_NEAR(aidObj.transform().position().x, marked.x, 1e-4f);
+        const Landing landed = fly();
+        ASSERT_EQ(landed.on, "UserSideTable") << "share " << share;
+        EXPECT_NEAR(landed.at.x, marked.x, 0.1f) << "share " << share;
+        EXPECT_NEAR(landed.at.z, marked.z, 0.15f) << "share " << share;
+    }
+    Settings::Instance().courseAid(false);
 }
 
 // ---- the player's pro stroke

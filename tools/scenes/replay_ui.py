@@ -1,5 +1,6 @@
-"""The instant replay's canvas in the match scene: the offer after a long point, the bar shown
-while a point is watched, and the InstantReplay component that runs them (src/match/)."""
+"""Two aids of the match scene: the instant replay's canvas (the offer after a long point, the bar
+shown while a point is watched, and the InstantReplay component that runs them) and the course
+aid's marker (src/match/)."""
 
 from scene_ui import button, call, canvas, full_rect, image, label, obj, rect
 
@@ -34,3 +35,17 @@ def outcome_button(card_size):
     w, h = card_size
     return button("ReplayButton", rect((w / 2 - 82, h / 2 - 46), (128, 52)), "回放", [WATCH],
                   color="#22314F", radius=26, caption_size=26)
+
+
+AID = "CourseAid"
+
+
+def course_aid_marker():
+    """The course aid's marker: a faint flat disc the CourseAid component puts where the incoming
+    ball will bounce on the player's half (shown only with the settings' switch on)."""
+    return obj(AID, {"type": "MeshRenderer", "fields": {
+        "mesh": "cylinder", "size": [0.26, 0.004, 0.26],
+        "material": {"name": "CourseAidMaterial", "color": "#FFE870A0", "unlit": True,
+                     "blend": "alpha"},
+        "castShadow": False, "receiveShadow": False}},
+        {"type": "CourseAid", "fields": {"ball": "Ball"}})

@@ -23,9 +23,9 @@ CHOSEN = "#2F80ED"
 ON = "#27AE60"
 BACK = "#4A5878"
 
-W, H = 800, 620
+W, H = 800, 700
 LABEL_X = -W / 2 + 40  # the left edge of the row captions
-ROWS = [180, 94, 8, -78, -164]  # music, sound, language, quality, the two switches
+ROWS = [180, 94, 8, -78, -164, -250]  # music, sound, language, quality, two switches, the aid
 
 
 def op(operation, **arg):
@@ -90,14 +90,19 @@ def settings_canvas():
         caption("Caption", "显示帧率", 220, ROWS[4], 230, right=True),
         switch("Switch", 300, ROWS[4], "ToggleFps"),
     ])
+    # The course aid: a marker where the incoming ball will bounce (off at first).
+    course_aid = obj("CourseAid", full_rect(), children=[
+        caption("Caption", "落点提示", LABEL_X, ROWS[5], 230),
+        switch("Switch", -70, ROWS[5], "ToggleCourseAid"),
+    ])
     card = obj("Card", rect(size=(W, H)), image(CARD_COLOR, radius=28), children=[
         obj("Accent", rect((0, -14), (W - 160, 6), anchor=(0.5, 1)),
             image(CHOSEN, radius=3, raycast=False)),
-        label("Title", "设置", rect((0, 250), (400, 70)), 52),
+        label("Title", "设置", rect((0, 290), (400, 70)), 52),
         sound_row("Music", "音乐", ROWS[0], "ToggleMusic", "SetMusicVolume"),
         sound_row("Sound", "音效", ROWS[1], "ToggleSound", "SetSoundVolume"),
-        language, quality, full_screen, fps,
-        button("Back", rect((0, -250), (240, 68)), "返回", [op("Close")], color=BACK, radius=24,
+        language, quality, full_screen, fps, course_aid,
+        button("Back", rect((0, -300), (240, 68)), "返回", [op("Close")], color=BACK, radius=24,
                caption_size=32),
     ])
     the_panel = panel("Panel", [card], color=DIM, active=False)
@@ -109,6 +114,7 @@ def settings_canvas():
         "SoundSwitch": card_paths + "/Sound/Switch",
         "FullScreenSwitch": card_paths + "/FullScreen/Switch",
         "FpsSwitch": card_paths + "/Fps/Switch",
+        "CourseAidSwitch": card_paths + "/CourseAid/Switch",
         "MusicSlider": card_paths + "/Music/Volume",
         "SoundSlider": card_paths + "/Sound/Volume",
         "LanguageOptions": [card_paths + "/Language/Chinese", card_paths + "/Language/English"],
