@@ -2,6 +2,7 @@
 
 #include "match/ai_player.h"
 #include "match/autoplay_player.h"
+#include "match/ball_look.h"
 #include "match/camera_follow.h"
 #include "match/course_aid.h"
 #include "match/game_controller.h"
@@ -31,4 +32,5 @@ void registerMatchComponents() {
     r.add<PaddleFigure>("PaddleFigure");
     r.add<InstantReplay>("InstantReplay");
     r.add<CourseAid>("CourseAid");
+    r.add<BallLook>("BallLook");
 }

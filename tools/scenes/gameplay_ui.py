@@ -18,8 +18,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel, rect, show,  # noqa: E402
                       text, write_scene, finish_check, click_sound, click_source)
 from settings_ui import CANVAS as SETTINGS, gear_button, settings_canvas  # noqa: E402
-from replay_ui import (AID, CANVAS as REPLAY, course_aid_marker, outcome_button,  # noqa: E402
-                       replay_canvas)
+from replay_ui import (AID, CANVAS as REPLAY, LOOK, ball_look, course_aid_marker,  # noqa: E402
+                       outcome_button, replay_canvas)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENE = os.path.join(ROOT, "assets", "scenes", "gameplay.json")
@@ -27,7 +27,7 @@ SCENE = os.path.join(ROOT, "assets", "scenes", "gameplay.json")
 # Root objects built here. "Canvas" keeps its place in the list; the others go to the end, with
 # "LevelStart" last so that its start runs after the level manager's.
 OWNED = ["Canvas", "Levels", "CountDown", "MatchPanels", "ExitCanvas", "LoadingCanvas",
-         "ClickSound", "LevelStart", SETTINGS, REPLAY, AID]
+         "ClickSound", "LevelStart", SETTINGS, REPLAY, AID, LOOK]
 
 LM = "GameController"  # the level manager's object
 PANELS = "MatchPanels"
@@ -408,7 +408,7 @@ def main(path):
         canvas_at -= sum(1 for o in objects[:canvas_at] if o["name"] in OWNED)
     canvas_obj = hud()
     owned = [levels(spawn), countdown_sound(), *panels(), loading(), settings_canvas(),
-             replay_canvas(), course_aid_marker(), click_source()]
+             replay_canvas(), course_aid_marker(), ball_look(), click_source()]
     click_sound([canvas_obj] + owned)
     kept.insert(canvas_at, canvas_obj)
     kept += owned + [level_start()]

@@ -1,6 +1,6 @@
-"""Two aids of the match scene: the instant replay's canvas (the offer after a long point, the bar
+"""Aids of the match scene: the instant replay's canvas (the offer after a long point, the bar
 shown while a point is watched, and the InstantReplay component that runs them) and the course
-aid's marker (src/match/)."""
+aid's marker, and pro mode's look of the ball's spin (src/match/)."""
 
 from scene_ui import button, call, canvas, full_rect, image, label, obj, rect
 
@@ -49,3 +49,26 @@ def course_aid_marker():
                      "blend": "alpha"},
         "castShadow": False, "receiveShadow": False}},
         {"type": "CourseAid", "fields": {"ball": "Ball"}})
+
+
+LOOK = "BallLook"
+
+
+def ball_look(trail=8):
+    """Pro mode's look of the ball's spin: dots that turn with it and a faint tinted trail; the
+    BallLook component keeps the object on the ball (src/match/ball_look.h)."""
+    def sphere(name, pos, size, color, blend=None):
+        material = {"name": name + "Material", "color": color, "unlit": True}
+        if blend:
+            material["blend"] = blend
+        o = obj(name, {"type": "MeshRenderer", "fields": {
+            "mesh": "sphere", "size": [size] * 3, "material": material,
+            "castShadow": False, "receiveShadow": False}})
+        o["transform"] = {"position": list(pos)}
+        return o
+    dots = [sphere("Dot%d" % (i + 1), pos, 0.034, "#C0392B")
+            for i, pos in enumerate([(0.036, 0, 0), (0, 0.036, 0), (0, 0, 0.036), (-0.036, 0, 0)])]
+    mark = obj("Mark", children=dots)
+    trails = [sphere("Trail%d" % i, (0, 0, 0), 0.07 - 0.004 * i, "#FFFFFFFF", "alpha")
+              for i in range(trail)]
+    return obj(LOOK, {"type": "BallLook", "fields": {"ball": "Ball"}}, children=[mark] + trails)
