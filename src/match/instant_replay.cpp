@@ -16,6 +16,10 @@ constexpr std::size_t kMostFrames = 3600;
 }  // namespace
 
 void InstantReplay::onStart() {
+    if (runtime().headless() && !recordHeadless) {
+        setEnabled(false);
+        return;
+    }
     if (ball) ballScript_ = ball->getComponent<PingPong_Ball>();
     if (playerPaddle) human_ = playerPaddle->getComponent<Human_Player>();
     if (aiPaddle) ai_ = aiPaddle->getComponent<AI_Player>();
@@ -150,6 +154,7 @@ void InstantReplay::reflect(engine::TypeBuilder<InstantReplay>& t) {
     t.field("offer", &InstantReplay::offer);
     t.field("bar", &InstantReplay::bar);
     t.field("panels", &InstantReplay::panels);
+    t.field("recordHeadless", &InstantReplay::recordHeadless);
     t.field("minStrokes", &InstantReplay::minStrokes);
     t.field("offerSeconds", &InstantReplay::offerSeconds);
     t.field("rate", &InstantReplay::rate);

@@ -26,6 +26,8 @@ class InstantReplay : public engine::Component {
     engine::Ref<engine::SceneObject> bar;
     // Whose shown children (the match's panels) step aside while a point is watched.
     engine::Ref<engine::SceneObject> panels;
+    // Headless runs (a run of matches, nothing to watch it on) record nothing unless asked.
+    bool recordHeadless = false;
     int minStrokes = 4;
     float offerSeconds = 4.0f;
     float rate = 0.5f;

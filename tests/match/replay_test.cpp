@@ -27,8 +27,10 @@ TEST_P(Replay, ShowsTheRecordedPointAsItWasAndPutsTheMatchBack) {
     engine::Runtime rt(engine::Runtime::Options{.seed = 7, .headless = true});
     ASSERT_TRUE(shipped_match::prepare(rt));
     ASSERT_TRUE(rt.loadScene("GamePlay"));
-    rt.frame(kFrame);
     auto* replay = rt.findComponent<InstantReplay>();
+    ASSERT_NE(replay, nullptr);
+    replay->recordHeadless = true;  // a headless run records nothing unless asked
+    rt.frame(kFrame);
     auto* autoplay = rt.findComponent<AutoplayPlayer>();
     auto* level = rt.findComponent<LevelManager>();
     ASSERT_TRUE(replay && autoplay && level);
