@@ -25,7 +25,7 @@ BACK = "#4A5878"
 
 W, H = 800, 700
 LABEL_X = -W / 2 + 40  # the left edge of the row captions
-ROWS = [180, 94, 8, -78, -164, -250]  # music, sound, language, quality, two switches, the aid
+ROWS = [206, 124, 42, -40, -122, -204]  # music, sound, language, quality, two switches, the aid
 
 
 def op(operation, **arg):
@@ -102,7 +102,7 @@ def settings_canvas():
         sound_row("Music", "音乐", ROWS[0], "ToggleMusic", "SetMusicVolume"),
         sound_row("Sound", "音效", ROWS[1], "ToggleSound", "SetSoundVolume"),
         language, quality, full_screen, fps, course_aid,
-        button("Back", rect((0, -300), (240, 68)), "返回", [op("Close")], color=BACK, radius=24,
+        button("Back", rect((0, -284), (240, 68)), "返回", [op("Close")], color=BACK, radius=24,
                caption_size=32),
     ])
     the_panel = panel("Panel", [card], color=DIM, active=False)
