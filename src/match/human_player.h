@@ -50,7 +50,7 @@ class Human_Player : public engine::Component {
     static constexpr float kSideMargin = 0.3f;
     // What a full brush gives: the share of full spin across the ball (up/down) and sideways.
     static constexpr float kSideSpinShare = 0.6f;
-    // A serve's band: slower than a stroke, and its depth past the net.
+    // A serve's pace band (its depth and aim follow the stroke's rules).
     static constexpr float kServePaceMin = 7.0f;
     static constexpr float kServePaceMax = 10.0f;
 
