@@ -16,7 +16,7 @@ class BallLook : public engine::Component {
     // The shown turn rate against the real one.
     float turnShare = 0.12f;
     // Seconds between trail points.
-    float trailStep = 0.025f;
+    float trailStep = 0.012f;
     engine::Color flat{1.0f, 1.0f, 1.0f, 0.35f};
     engine::Color topspin{1.0f, 0.55f, 0.2f, 0.45f};
     engine::Color backspin{0.35f, 0.65f, 1.0f, 0.45f};

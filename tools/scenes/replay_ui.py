@@ -54,7 +54,7 @@ def course_aid_marker():
 LOOK = "BallLook"
 
 
-def ball_look(trail=8):
+def ball_look(trail=10):
     """Pro mode's look of the ball's spin: dots that turn with it and a faint tinted trail; the
     BallLook component keeps the object on the ball (src/match/ball_look.h)."""
     def sphere(name, pos, size, color, blend=None):
@@ -69,6 +69,6 @@ def ball_look(trail=8):
     dots = [sphere("Dot%d" % (i + 1), pos, 0.034, "#C0392B")
             for i, pos in enumerate([(0.036, 0, 0), (0, 0.036, 0), (0, 0, 0.036), (-0.036, 0, 0)])]
     mark = obj("Mark", children=dots)
-    trails = [sphere("Trail%d" % i, (0, 0, 0), 0.07 - 0.004 * i, "#FFFFFFFF", "alpha")
+    trails = [sphere("Trail%d" % i, (0, 0, 0), 0.08 - 0.004 * i, "#FFFFFFFF", "alpha")
               for i in range(trail)]
     return obj(LOOK, {"type": "BallLook", "fields": {"ball": "Ball"}}, children=[mark] + trails)
