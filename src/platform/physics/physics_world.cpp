@@ -1107,7 +1107,9 @@ PhysicsWorld& PhysicsWorld::install(Runtime& runtime) {
 }
 
 void PhysicsWorld::fixedStep(Runtime&, float dt) {
-    // By index: a hook may add another (it runs from the next step on).
+    // Hooks removed since the last step are dropped here, never while the hooks run.
+    std::erase_if(stepHooks_, [](const auto& h) { return !h.second; });
+    // By index: a hook may add another (it runs from the next step on) or remove one.
     for (std::size_t i = 0, n = stepHooks_.size(); i < n; ++i)
         if (stepHooks_[i].second) stepHooks_[i].second(dt);
     impl_->step(dt);
@@ -1119,7 +1121,8 @@ int PhysicsWorld::addStepHook(std::function<void(float)> hook) {
 }
 
 void PhysicsWorld::removeStepHook(int id) {
-    std::erase_if(stepHooks_, [id](const auto& h) { return h.first == id; });
+    for (auto& h : stepHooks_)
+        if (h.first == id) h.second = nullptr;
 }
 
 Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
