@@ -11,7 +11,9 @@
 #include "match/game_controller.h"
 #include "match/human_player.h"
 #include "match/ping_pong_ball.h"
+#include "match/pro_play.h"
 #include "match/table_net.h"
+#include "platform/physics/physics.h"
 #include "state/preferences.h"
 
 namespace app {
@@ -33,6 +35,13 @@ namespace app {
 namespace {
 void BallObserver::onCollisionBegin(const engine::Collision& c) {
     if (harness && c.object) harness->contact(*c.object, runtime().time().time);
+}
+
+nlohmann::json spins(const MatchReport::SpinCount& c) {
+    return {{"flat", c.flat},
+            {"topspin", c.topspin},
+            {"backspin", c.backspin},
+            {"sidespin", c.sidespin}};
 }
 
 nlohmann::json tally(const ShotTally& t) { return {{"total", t.total}, {"in", t.in}}; }
@@ -96,6 +105,9 @@ std::string MatchReport::toJson() const {
         {"longest_rally_seconds", longestRallySeconds},
         {"computer_landings",
          {{"count", computerLandings}, {"x", spread(landingX)}, {"z", spread(landingZ)}}},
+        {"player_landings",
+         {{"count", playerLandings}, {"x", spread(playerLandingX)}, {"z", spread(playerLandingZ)}}},
+        {"spins", {{"player", spins(playerSpins)}, {"computer", spins(computerSpins)}}},
         {"game_seconds", gameSeconds},
         {"wall_seconds", wallSeconds},
         {"levels",
@@ -123,7 +135,25 @@ std::string MatchReport::summary() const {
                   pct(playerStrokes), pct(computerStrokes), netFaults, landingX.sd, landingX.p5,
                   landingX.p95, landingZ.sd, landingZ.p5, landingZ.p95, levelsComplete,
                   levelsFailed, levelsUndecided, coins, unlockedLevel, gameSeconds, wallSeconds);
-    return line;
+    std::string out = line;
+    if (pro) {
+        // Pro mode's shots: where the player's land, and the spins of both sides.
+        auto count = [](const SpinCount& c) {
+            char part[96];
+            std::snprintf(part, sizeof part, "flat %d, top %d, back %d, side %d", c.flat, c.topspin,
+                          c.backspin, c.sidespin);
+            return std::string(part);
+        };
+        char more[256];
+        std::snprintf(more, sizeof more,
+                      "; player's strokes land across sd %.2f (%.2f to %.2f), along sd %.2f (%.2f "
+                      "to %.2f)",
+                      playerLandingX.sd, playerLandingX.p5, playerLandingX.p95, playerLandingZ.sd,
+                      playerLandingZ.p5, playerLandingZ.p95);
+        out += more;
+        out += "; spins player " + count(playerSpins) + "; computer " + count(computerSpins);
+    }
+    return out;
 }
 
 MatchHarness::MatchHarness(int matches, int difficulty, std::uint64_t seed, float stuckSeconds,
@@ -181,6 +211,7 @@ void MatchHarness::newShot(Side side, bool serve, double now) {
     ShotTally& t = serve ? (side == Side::Player ? report_.playerServes : report_.computerServes)
                          : (side == Side::Player ? report_.playerStrokes : report_.computerStrokes);
     t.total += 1;
+    countSpin(side);
     if (serve) {
         if (rallyOpen_) endRally(now);
         rallyOpen_ = true;
@@ -190,6 +221,22 @@ void MatchHarness::newShot(Side side, bool serve, double now) {
     } else {
         rallyStrokes_ += 1;
     }
+}
+
+void MatchHarness::countSpin(Side side) {
+    MatchReport::SpinCount& c = side == Side::Player ? report_.playerSpins : report_.computerSpins;
+    const engine::Vec3 spin = ball_ ? ball_->spin : engine::Vec3(0.0f);
+    const auto* body = ball_ ? ball_->object().getComponent<engine::RigidBody>() : nullptr;
+    const engine::Vec3 v = body ? body->velocity() : engine::Vec3(0.0f);
+    // A fifth of a full brush or less is flat; otherwise the larger part names it.
+    const float top = pro_play::topspinShare(spin, v);
+    const float sideways = std::abs(spin.y) / pro_play::kSpinFull;
+    if (std::max(std::abs(top), sideways) < 0.2f)
+        ++c.flat;
+    else if (sideways > std::abs(top))
+        ++c.sidespin;
+    else
+        ++(top > 0.0f ? c.topspin : c.backspin);
 }
 
 void MatchHarness::resolveShot(bool in) {
@@ -241,6 +288,11 @@ void MatchHarness::contact(const engine::SceneObject& other, double now) {
         const engine::Vec3 at = ball_->transform().position();
         landingsX_.push_back(at.x);
         landingsZ_.push_back(at.z);
+    }
+    if (!shot_.serve && shot_.side == Side::Player && aiSide && ball_) {
+        const engine::Vec3 at = ball_->transform().position();
+        playerLandingsX_.push_back(at.x);
+        playerLandingsZ_.push_back(at.z);
     }
     resolveShot(opponent);
 }
@@ -384,6 +436,9 @@ MatchReport MatchHarness::finish(engine::Runtime&) {
     r.computerLandings = static_cast<int>(landingsX_.size());
     r.landingX = spreadOf(landingsX_);
     r.landingZ = spreadOf(landingsZ_);
+    r.playerLandings = static_cast<int>(playerLandingsX_.size());
+    r.playerLandingX = spreadOf(playerLandingsX_);
+    r.playerLandingZ = spreadOf(playerLandingsZ_);
     r.coins = Preferences::Instance().Coins();
     r.unlockedLevel = Preferences::Instance().Level();
     return r;

@@ -55,6 +55,14 @@ struct MatchReport {
     // along it): how many, and their spread.
     int computerLandings = 0;
     Spread landingX, landingZ;
+    // The same for the player's strokes on the computer's half.
+    int playerLandings = 0;
+    Spread playerLandingX, playerLandingZ;
+    // Strokes (serves included) by the spin they were given: flat, topspin, backspin, sidespin.
+    struct SpinCount {
+        int flat = 0, topspin = 0, backspin = 0, sidespin = 0;
+    };
+    SpinCount playerSpins, computerSpins;
     double gameSeconds = 0.0;
     double wallSeconds = 0.0;
     // How the level around each match ended: its outcome panel (complete includes the final one),
@@ -139,7 +147,8 @@ class MatchHarness : public engine::FrameStage {
     int rallyStrokes_ = 0;
     double rallyServed_ = 0.0;  // game time of the serve of the rally under way
     long long strokesInRallies_ = 0;
-    std::vector<double> landingsX_, landingsZ_;
+    std::vector<double> landingsX_, landingsZ_, playerLandingsX_, playerLandingsZ_;
+    void countSpin(Side side);
     double rallyStart_ = 0.0;
     double restingFor_ = 0.0;  // game time the ball has lain still since its last serve or reset
     int restServes_ = 0;       // serves counted when that rest began

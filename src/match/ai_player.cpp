@@ -73,6 +73,12 @@ void AI_Player::onCollisionBegin(const engine::Collision& collision) {
         ballScript->PlaySoundRacket();
         ballScript->groundCount = 0;
     }
+    if (pro) {
+        // What came in, before the stroke stops it: its spin and its pace along the table.
+        incomingSpin_ = ballScript ? ballScript->spin : Vec3(0.0f);
+        const auto* body = ballObject.getComponent<engine::RigidBody>();
+        incomingPace_ = body ? std::abs(body->velocity().z) : 0.0f;
+    }
     const Vec3 p = transform().position();
     // Pro mode places its returns by its own rule and has no use for the handed-over direction.
     if (!pro) {
@@ -157,9 +163,10 @@ void AI_Player::HitDirection(float x) { hitDirection = x; }
 const AI_Player::ProSkill& AI_Player::proSkill(int difficulty) {
     // reaction, top speed, read error, pace, how wide, how deep, aim error
     static const ProSkill kSkills[] = {
-        {0.30f, 2.6f, 0.70f, 7.0f, 9.0f, 1.30f, 1.0f, 2.8f, 0.30f},
-        {0.22f, 3.4f, 0.50f, 8.0f, 11.0f, 1.55f, 0.7f, 3.1f, 0.22f},
-        {0.15f, 4.4f, 0.35f, 9.0f, 13.0f, 1.70f, 0.5f, 3.2f, 0.16f},
+        // spin chance and amount, answers spin, heavy-spin misread, hard-shot error
+        {0.30f, 2.6f, 0.70f, 7.0f, 9.0f, 1.30f, 1.0f, 2.8f, 0.30f, 0.15f, 0.4f, false, 0.9f, 0.0f},
+        {0.22f, 3.4f, 0.50f, 8.0f, 11.0f, 1.55f, 0.7f, 3.1f, 0.22f, 0.5f, 0.6f, false, 0.5f, 0.1f},
+        {0.15f, 4.4f, 0.35f, 9.0f, 13.0f, 1.70f, 0.5f, 3.2f, 0.16f, 0.9f, 0.9f, true, 0.2f, 0.15f},
     };
     return kSkills[std::clamp(difficulty, 0, 2)];
 }
@@ -195,8 +202,9 @@ bool AI_Player::proTrack() {
     Vec3 meet;
     float seconds = 0.0f;
     // The ball's centre meets the paddle's face a tenth short of the paddle's own plane.
+    const auto* script = ball->getComponent<PingPong_Ball>();
     if (!pro_play::crossing(table_, ball->transform().position(), rb->velocity(), p.z - 0.1f, meet,
-                            seconds))
+                            seconds, 2.5f, script ? script->spin : Vec3(0.0f)))
         return true;
     const Vec3 target = meet + readError_ * std::clamp(seconds / 0.6f, 0.0f, 1.0f);
     Vec3 to{std::clamp(target.x, -kReach + 0.05f, kReach - 0.05f) - p.x,
@@ -227,9 +235,42 @@ void AI_Player::proReturn(engine::RigidBody& rb) {
     const float z =
         -random.range(std::min(s.deepMin, deep), deep) + random.range(-1.0f, 1.0f) * s.aimError;
     const float pace = random.range(s.paceMin, s.paceMax);
-    const Vec3 launch = pro_play::launchToLand(table_, rb.object().transform().position(), x, z,
-                                               pace, PingPong_Ball::kCeiling - 0.1f);
+    // Its spin: mostly flat when weak; when strong, every spin, and against a spun ball the
+    // opposite one (backspin against topspin, and the other way round; sidespin mirrored).
+    const Vec3 toward{0.0f, 0.0f, -1.0f};
+    const float theirs = pro_play::topspinShare(incomingSpin_, -toward);
+    Vec3 spin{0.0f};
+    if (random.value() < s.spinChance) {
+        if (s.answersSpin && std::abs(theirs) > 0.25f) {
+            spin = pro_play::topspinFor(theirs > 0.0f ? -s.spinAmount : s.spinAmount, -1.0f) -
+                   Vec3(0.0f, incomingSpin_.y * 0.5f, 0.0f);
+        } else {
+            const int kind = random.range(0, 3);  // 0 topspin, 1 backspin, 2 sidespin
+            const float amount = s.spinAmount * random.range(0.5f, 1.0f);
+            if (kind == 0) spin = pro_play::topspinFor(amount, -1.0f);
+            if (kind == 1) spin = pro_play::topspinFor(-amount, -1.0f);
+            if (kind == 2)
+                spin = Vec3(
+                    0.0f,
+                    (random.range(0, 2) == 0 ? -1.0f : 1.0f) * amount * 0.6f * pro_play::kSpinFull,
+                    0.0f);
+        }
+    }
+    // A heavy spin it has misread, and a hard shot, throw its aim off further.
+    const float heavy = glm::length(incomingSpin_) / pro_play::kSpinFull;
+    const float hard = std::clamp(incomingPace_ / 12.0f, 0.0f, 1.2f);
+    const float off = s.spinMisread * heavy + s.hardError * hard * hard;
+    const float offX = x + random.range(-1.0f, 1.0f) * off;
+    // Short of the net it would only be a mark no launch can reach.
+    const float offZ = std::min(z + random.range(-1.0f, 1.0f) * off, -0.3f);
+    // Its stroke is sound: what it cannot spin over the net and onto the table it spins less.
+    // Only its errors miss.
+    pro_play::spunLaunch(table_, rb.object().transform().position(), x, z, pace,
+                         PingPong_Ball::kCeiling - 0.1f, spin);
+    const Vec3 launch = pro_play::launchToLand(table_, rb.object().transform().position(), offX,
+                                               offZ, pace, PingPong_Ball::kCeiling - 0.1f, spin);
     rb.addForce(launch * rb.mass(), ForceMode::Impulse);
+    if (auto* script = rb.object().getComponent<PingPong_Ball>()) script->spin = spin;
 }
 
 void AI_Player::reflect(engine::TypeBuilder<AI_Player>& t) {

@@ -62,6 +62,13 @@ class AI_Player : public engine::Component {
         float wide;              // how far from the middle line its returns land, at most
         float deepMin, deepMax;  // how far from the net they land
         float aimError;          // how far off its mark a return may land, at most
+        // Spin: the chance that a return is spun at all, and how much of a full brush; whether
+        // it answers the player's spin with the opposite one; how far a heavy incoming spin (a
+        // full one) may throw its aim off, and how far a hard incoming shot (pace 12) may.
+        float spinChance, spinAmount;
+        bool answersSpin;
+        float spinMisread;
+        float hardError;
     };
     static const ProSkill& proSkill(int difficulty);
 
@@ -82,4 +89,6 @@ class AI_Player : public engine::Component {
     bool turnSeen_ = false;  // pro: this turn's ball has been read once
     float turnTime_ = 0.0f;  // pro: seconds since the turn began
     engine::Vec3 readError_{0.0f};
+    engine::Vec3 incomingSpin_{0.0f};  // pro: the spin of the ball as it reached the paddle
+    float incomingPace_ = 0.0f;
 };

@@ -13,7 +13,7 @@ void AutoplayPlayer::onStart() {
     skill = std::clamp(skill, 0.0f, 1.0f);
     if (reactionDelay < 0.0f) reactionDelay = 0.28f - 0.18f * skill;
     if (topSpeed < 0.0f) topSpeed = 3.5f + 5.5f * skill;
-    if (push < 0.0f) push = GameManager::Instance().pro ? 2.5f : 0.0f;
+    if (push < 0.0f) push = GameManager::Instance().pro ? 1.6f : 0.0f;
     if (paddle) home_ = paddle->transform().position();
 }
 
@@ -85,9 +85,21 @@ void AutoplayPlayer::followThrough(Vec3 target, float when) {
     const float sweepSpeed = swing_ / 0.143f;
     const float lead = std::clamp(when, -0.1f, kSweep);
     const float saved = topSpeed;
+    if (push > 0.0f) {
+        // Pro: a drag along the line from the ball to its mark (about 2 past the net), from
+        // behind the meeting point and on through it.
+        const float ahead = std::max(2.0f - target.z, 1.0f);
+        const float across = landX_ - target.x;
+        const float length = std::sqrt(ahead * ahead + across * across);
+        const float vx = strokeSpeed_ * across / length, vz = strokeSpeed_ * ahead / length;
+        // It keeps driving on a while past the moment it expected, for a ball that comes late.
+        const float on = std::clamp(when, -0.35f, kSweep);
+        if (when <= kSweep) topSpeed = std::max(topSpeed, strokeSpeed_ * 1.2f);
+        moveToward({target.x - vx * on, target.y, target.z - vz * on});
+        topSpeed = saved;
+        return;
+    }
     if (when <= kSweep) topSpeed = std::max(topSpeed, std::abs(sweepSpeed) * 1.2f);
-    // A push comes from behind the meeting point and carries on through it.
-    if (push > 0.0f) target.z -= push * lead;
     moveToward({target.x - sweepSpeed * lead, target.y, target.z});
     topSpeed = saved;
 }
@@ -149,6 +161,11 @@ void AutoplayPlayer::readIncomingBall(float targetX) {
     const float corner = runtime().random().range(0, 2) == 0 ? -1.0f : 1.0f;
     const float landX = corner * runtime().random().range(0.8f, 1.8f);
     swing_ = std::clamp((landX - targetX) / 2.6f, -1.1f, 1.1f);
+    if (push > 0.0f) {
+        // Pro: its own draws, after the classic ones, so that the classic match draws as it did.
+        landX_ = std::clamp(landX, -1.5f, 1.5f);
+        strokeSpeed_ = push * runtime().random().range(0.7f, 1.25f);
+    }
 }
 
 void AutoplayPlayer::onUpdate() {

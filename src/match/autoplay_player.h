@@ -37,7 +37,9 @@ class AutoplayPlayer : public engine::Component {
     // Seconds it waits with the ball resting before serving.
     float serveDelay = 0.6f;
     // World units per second it drives the paddle on through the ball at contact; < 0: as the
-    // match needs (pro mode wants a moving paddle, the classic stroke does not).
+    // match needs (pro mode wants a moving paddle, the classic stroke does not). In pro mode the
+    // drag points along the line to where it aims, and its speed varies around this from ball
+    // to ball, which varies the pace and the depth.
     float push = -1.0f;
     // The still player: it serves, and otherwise leaves the paddle parked where it started, to
     // show what doing nothing earns.
@@ -77,6 +79,8 @@ class AutoplayPlayer : public engine::Component {
     engine::Vec3 lastTarget_{0.0f};
     float lastWhen_ = 0.0f;
     float swing_ = 0.0f;
+    float landX_ = 0.0f;        // pro: where across the far half it aims this ball
+    float strokeSpeed_ = 0.0f;  // pro: how fast it drags through this ball
     int ballsThisRally_ = 0;
     bool hesitant_ = false;
     float judgeTimer_ = 0.0f;

@@ -1,13 +1,15 @@
 #include "match/ping_pong_ball.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "match/ai_player.h"
-#include "state/game_manager.h"
 #include "match/human_player.h"
 #include "match/level_events.h"
+#include "match/pro_play.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
+#include "state/game_manager.h"
 
 using engine::ForceMode;
 using engine::Vec3;
@@ -20,6 +22,28 @@ void PingPong_Ball::onStart() {
     pro = GameManager::Instance().pro;
     if (engine::SceneObject* gc = runtime().findWithTag("GameController"))
         manager_script = gc->getComponentRef<LevelEvents>();
+    if (pro)
+        if (auto* world = runtime().findService<engine::PhysicsWorld>()) {
+            engine::Ref<PingPong_Ball> self = refAs<PingPong_Ball>();
+            spinHook_ = world->addStepHook([self](float dt) {
+                if (self) self->spinStep(dt);
+            });
+        }
+}
+
+void PingPong_Ball::onDestroy() {
+    if (spinHook_)
+        if (auto* world = runtime().findService<engine::PhysicsWorld>())
+            world->removeStepHook(spinHook_);
+    spinHook_ = 0;
+}
+
+void PingPong_Ball::spinStep(float dt) {
+    if (spin == Vec3(0.0f)) return;
+    engine::RigidBody* rb = body();
+    if (!rb || rb->isKinematic() || !rb->useGravity()) return;
+    rb->addForce(pro_play::magnus(spin, rb->velocity()) * rb->mass(), ForceMode::Force);
+    spin /= 1.0f + pro_play::kSpinDecay * dt;
 }
 
 void PingPong_Ball::keepBelowCeiling() {
@@ -43,6 +67,18 @@ void PingPong_Ball::Serve(engine::Transform* t) {
     waiting_ = false;
 }
 
+void PingPong_Ball::ServeWith(Vec3 velocity, Vec3 spinGiven) {
+    factor = runtime().random().range(1, 3) == 1 ? -1 : 1;
+    reset = true;
+    engine::RigidBody* rb = body();
+    if (!rb) return;
+    rb->setUseGravity(true);
+    rb->setVelocity(velocity);
+    spin = spinGiven;
+    firstServe = true;
+    waiting_ = false;
+}
+
 bool PingPong_Ball::decideRally() {
     if (!rallyOpen()) return false;
     decided_ = true;
@@ -53,6 +89,20 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
     if (!collision.object) return;
     const std::string& name = collision.object->name();
     const std::string& tag = collision.object->tag();
+    if (pro && (name == "UserSideTable" || name == "AiSideTable"))
+        if (engine::RigidBody* rb = body()) {
+            // The bounce has turned the ball up; its spin now kicks it on or checks it.
+            Vec3 v = rb->velocity();
+            if (v.y > 0.0f && spin != Vec3(0.0f)) {
+                pro_play::spinBounce(v, spin);
+                rb->setVelocity(v);
+            }
+            if (pro_play::tracing()) {
+                const Vec3 p = transform().position();
+                std::fprintf(stderr, "pro bounce: %s at %.2f %.2f velocity %.2f %.2f %.2f\n",
+                             name.c_str(), p.x, p.z, v.x, v.y, v.z);
+            }
+        }
     if (name == "UserSideTable") {
         if (manager_script) manager_script->HitSound(0);
         if (userBatScript) userBatScript->RegisterSpin();
@@ -103,6 +153,7 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
 void PingPong_Ball::Reset() {
     reset = false;
     ++resets_;
+    spin = Vec3(0.0f);
     decided_ = false;
     waiting_ = true;
     // The server follows from the score alone (two serves each, the player first), so a reset

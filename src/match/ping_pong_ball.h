@@ -39,15 +39,22 @@ class PingPong_Ball : public engine::Component {
     // fourth contact; a ball rolling on the floor cannot then leave the rally undecided.
     bool pro = false;
 
+    // Pro mode: the ball's spin, radians per second about world axes (pro_play's rules: a lift
+    // each physics step, a kick or check on the table). Set by a stroke; a reset clears it.
+    engine::Vec3 spin{0.0f};
+
     static constexpr float kCeiling = 2.2f;
 
     void onStart() override;
+    void onDestroy() override;
     void onUpdate() override;
     void onLateUpdate() override;
     void onCollisionBegin(const engine::Collision& collision) override;
 
     // Launches the ball from the serving paddle whose transform is `t`.
     void Serve(engine::Transform* t);
+    // Pro mode: a serve launched at `velocity` with `spin`, as placed by the server's drag.
+    void ServeWith(engine::Vec3 velocity, engine::Vec3 spin);
     // Ends the rally and sets up the next serve.
     void Reset();
     void PlaySoundTable();
@@ -69,6 +76,9 @@ class PingPong_Ball : public engine::Component {
   private:
     engine::RigidBody* body() const;
     void keepBelowCeiling();
+    // Pro: the spin's lift for the physics step about to run, and the spin's wearing off.
+    void spinStep(float dt);
+    int spinHook_ = 0;
 
     float speed = 12.0f;
     bool firstServe = false;

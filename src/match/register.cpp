@@ -2,11 +2,14 @@
 
 #include "match/ai_player.h"
 #include "match/autoplay_player.h"
+#include "match/ball_look.h"
 #include "match/camera_follow.h"
+#include "match/course_aid.h"
 #include "match/game_controller.h"
 #include "match/game_over.h"
 #include "match/game_tutorial.h"
 #include "match/human_player.h"
+#include "match/instant_replay.h"
 #include "match/paddle_figure.h"
 #include "match/paddle_input.h"
 #include "match/ping_pong_ball.h"
@@ -27,4 +30,7 @@ void registerMatchComponents() {
     r.add<User_Bat>("User_Bat");
     r.add<PlayerControllertest>("PlayerControllertest");
     r.add<PaddleFigure>("PaddleFigure");
+    r.add<InstantReplay>("InstantReplay");
+    r.add<CourseAid>("CourseAid");
+    r.add<BallLook>("BallLook");
 }

@@ -98,6 +98,11 @@ void SettingsPanel::ToggleFps() {
     s.showFps(!s.showFps());
 }
 
+void SettingsPanel::ToggleCourseAid() {
+    Settings& s = Settings::Instance();
+    s.courseAid(!s.courseAid());
+}
+
 void SettingsPanel::showSwitch(const engine::Ref<engine::SceneObject>& s, bool on) const {
     if (!s) return;
     if (auto* image = s->getComponent<engine::Image>()) image->color = on ? OnColor : OffColor;
@@ -119,6 +124,7 @@ void SettingsPanel::refresh() {
     showSwitch(SoundSwitch, s.soundOn());
     showSwitch(FullScreenSwitch, s.fullScreen());
     showSwitch(FpsSwitch, s.showFps());
+    showSwitch(CourseAidSwitch, s.courseAid());
     // Set directly: the sliders' own bindings are for the player's drags.
     if (MusicSlider) MusicSlider->value = s.musicVolume();
     if (SoundSlider) SoundSlider->value = s.soundVolume();
@@ -132,6 +138,7 @@ void SettingsPanel::reflect(engine::TypeBuilder<SettingsPanel>& t) {
     t.field("SoundSwitch", &SettingsPanel::SoundSwitch);
     t.field("FullScreenSwitch", &SettingsPanel::FullScreenSwitch);
     t.field("FpsSwitch", &SettingsPanel::FpsSwitch);
+    t.field("CourseAidSwitch", &SettingsPanel::CourseAidSwitch);
     t.field("MusicSlider", &SettingsPanel::MusicSlider);
     t.field("SoundSlider", &SettingsPanel::SoundSlider);
     t.field("LanguageOptions", &SettingsPanel::LanguageOptions);
@@ -151,6 +158,7 @@ void SettingsPanel::reflect(engine::TypeBuilder<SettingsPanel>& t) {
     t.op("SetQuality", &SettingsPanel::SetQuality);
     t.op("ToggleFullScreen", &SettingsPanel::ToggleFullScreen);
     t.op("ToggleFps", &SettingsPanel::ToggleFps);
+    t.op("ToggleCourseAid", &SettingsPanel::ToggleCourseAid);
 }
 
 void registerSettingsPanel() {

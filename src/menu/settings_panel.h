@@ -23,6 +23,7 @@ class SettingsPanel : public engine::Component {
     engine::Ref<engine::SceneObject> SoundSwitch;
     engine::Ref<engine::SceneObject> FullScreenSwitch;
     engine::Ref<engine::SceneObject> FpsSwitch;
+    engine::Ref<engine::SceneObject> CourseAidSwitch;
     engine::Ref<engine::Slider> MusicSlider;
     engine::Ref<engine::Slider> SoundSlider;
     // Options, in the order of their values: Chinese, English; automatic, low, high. The chosen one
@@ -53,6 +54,7 @@ class SettingsPanel : public engine::Component {
     void SetQuality(int q);
     void ToggleFullScreen();
     void ToggleFps();
+    void ToggleCourseAid();
 
     // Shows Settings on the widgets.
     void refresh();

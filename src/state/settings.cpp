@@ -16,6 +16,7 @@ constexpr const char* kLanguage = "language";
 constexpr const char* kQuality = "quality";
 constexpr const char* kFullScreen = "fullScreen";
 constexpr const char* kShowFps = "showFps";
+constexpr const char* kCourseAid = "courseAid";
 
 // A saved switch: 0 or 1, anything else the default.
 bool readSwitch(const engine::KeyValueStore& s, const char* key, bool fallback) {
@@ -62,6 +63,7 @@ void Settings::load() {
     quality_ = defaults.quality_;
     fullScreen_ = defaults.fullScreen_;
     showFps_ = defaults.showFps_;
+    courseAid_ = defaults.courseAid_;
     if (!store_) return;
     const engine::KeyValueStore& s = *store_;
     pro_ = s.get(kProKey, 0) == 1;
@@ -80,6 +82,7 @@ void Settings::load() {
     if (q >= 0 && q <= 2) quality_ = static_cast<PictureQuality>(q);
     fullScreen_ = readSwitch(s, kFullScreen, fullScreen_);
     showFps_ = readSwitch(s, kShowFps, showFps_);
+    courseAid_ = readSwitch(s, kCourseAid, courseAid_);
 }
 
 void Settings::changed(const char* key, int value) {
@@ -136,3 +139,4 @@ void Settings::quality(PictureQuality q) {
 }
 void Settings::fullScreen(bool on) { setSwitch(fullScreen_, on, kFullScreen); }
 void Settings::showFps(bool on) { setSwitch(showFps_, on, kShowFps); }
+void Settings::courseAid(bool on) { setSwitch(courseAid_, on, kCourseAid); }

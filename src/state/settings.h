@@ -52,6 +52,9 @@ class Settings {
     void fullScreen(bool on);
     bool showFps() const { return showFps_; }
     void showFps(bool on);
+    // A faint marker where the incoming ball will bounce on the player's half; off at first.
+    bool courseAid() const { return courseAid_; }
+    void courseAid(bool on);
 
     // Called after every change and after a load; returns an id for removeListener.
     using Listener = std::function<void(const Settings&)>;
@@ -78,6 +81,7 @@ class Settings {
     PictureQuality quality_ = PictureQuality::Automatic;
     bool fullScreen_ = false;
     bool showFps_ = false;
+    bool courseAid_ = false;
     std::vector<std::pair<int, Listener>> listeners_;
     int nextListener_ = 1;
 };

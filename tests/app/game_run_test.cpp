@@ -114,7 +114,45 @@ TEST(GameBinary, AutoplayMatchIsDecidedByTheScoringRules) {
         EXPECT_GE(j["rallies"].get<int>(), p + c);  // every point ends a rally
         EXPECT_EQ(j["pro"], false);
         EXPECT_EQ(j["player"], "autoplay");
+        for (const char* side : {"player", "computer"}) {
+            const auto& spins = j["spins"][side];
+            EXPECT_EQ(spins["flat"].get<int>(), j["serves"][side]["total"].get<int>() +
+                                                    j["strokes"][side]["total"].get<int>())
+                << side << ": a classic ball never spins";
+        }
     }
+}
+
+// Pro mode's shots in the report: where the player's strokes land, and both sides' spins; every
+// serve and stroke is counted under one kind of spin.
+TEST(GameBinary, ProReportCountsLandingsAndSpins) {
+    TestDir dir;
+    const fs::path report = dir / "report.json";
+    const GameRun r = runGame(dir,
+                              "--headless --autoplay --pro --matches 2 --seed 3 --difficulty 2 "
+                              "--report " +
+                                  report.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(report);
+    const auto j = nlohmann::json::parse(in);
+    const auto& landings = j["player_landings"];
+    EXPECT_GE(landings["count"].get<int>(), 10);
+    EXPECT_GT(landings["x"]["sd"].get<double>(), 0.3) << "the aim varies";
+    EXPECT_GT(landings["z"]["p5"].get<double>(), 0.0) << "on the computer's half";
+    EXPECT_LT(landings["z"]["p95"].get<double>(), 3.5);
+    for (const char* side : {"player", "computer"}) {
+        const auto& spins = j["spins"][side];
+        const int counted = spins["flat"].get<int>() + spins["topspin"].get<int>() +
+                            spins["backspin"].get<int>() + spins["sidespin"].get<int>();
+        EXPECT_EQ(counted,
+                  j["serves"][side]["total"].get<int>() + j["strokes"][side]["total"].get<int>())
+            << side;
+    }
+    EXPECT_GT(j["spins"]["player"]["topspin"].get<int>(), 0) << "its forward drags";
+    int kinds = 0;
+    for (const char* kind : {"topspin", "backspin", "sidespin"})
+        kinds += j["spins"]["computer"][kind].get<int>() > 0;
+    EXPECT_EQ(kinds, 3) << "the hardest computer uses every spin";
 }
 
 // Pro mode as the difficulty panel saved it, with a player who only serves: the computer wins

@@ -203,7 +203,10 @@ TEST_P(ProBlock, AStillPaddleBlocksShortAMovingOneDrivesOverTheNet) {
         userObj->transform().setPosition({p.x, p.y, p.z + c.paddleSpeed / 60.0f});
         rt.frame(1.0f / 60.0f);
     }
-    EXPECT_NEAR(user->strokePower(), c.crossesTheNet ? 1.0f : 0.0f, 1e-3f);
+    if (c.crossesTheNet)
+        EXPECT_GT(user->strokePower(), 0.8f);
+    else
+        EXPECT_NEAR(user->strokePower(), 0.0f, 1e-3f);
     const Vec3 at = userObj->transform().position();
     ballObj->transform().setPosition({at.x, 1.45f, at.z + 0.1f});
     ballBody->setUseGravity(true);

@@ -18,6 +18,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scene_ui import (button, call, canvas, full_rect, image, label, obj, panel, phone, rect,  # noqa: E402
                       show, text, write_scene, finish_check, click_sound, click_source)
 from settings_ui import CANVAS as SETTINGS, gear_button, settings_canvas  # noqa: E402
+from replay_ui import (AID, CANVAS as REPLAY, LOOK, ball_look, course_aid_marker,  # noqa: E402
+                       outcome_button, replay_canvas)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENE = os.path.join(ROOT, "assets", "scenes", "gameplay.json")
@@ -25,7 +27,7 @@ SCENE = os.path.join(ROOT, "assets", "scenes", "gameplay.json")
 # Root objects built here. "Canvas" keeps its place in the list; the others go to the end, with
 # "LevelStart" last so that its start runs after the level manager's.
 OWNED = ["Canvas", "Levels", "CountDown", "MatchPanels", "ExitCanvas", "LoadingCanvas",
-         "ClickSound", "LevelStart", SETTINGS]
+         "ClickSound", "LevelStart", SETTINGS, REPLAY, AID, LOOK]
 
 LM = "GameController"  # the level manager's object
 PANELS = "MatchPanels"
@@ -250,6 +252,7 @@ def panels():
                          compact_y=-144),
             panel_button("MenuButton", "主菜单", (0, -246), [lm("MainMenu")], GREY,
                          compact_y=-248),
+            outcome_button((560, 680)),
         ])], color=DIM, active=False)
 
     final = panel("FinalComplete", [
@@ -262,6 +265,7 @@ def panels():
                          compact_y=-116),
             panel_button("MenuButton", "主菜单", (0, -220), [lm("MainMenu")], GREY,
                          compact_y=-220),
+            outcome_button((600, 640)),
         ])], color=DIM, active=False)
 
     failed = panel("LevelFailed", [
@@ -273,6 +277,7 @@ def panels():
                          compact_y=-90),
             panel_button("MenuButton", "主菜单", (0, -194), [lm("MainMenu")], GREY,
                          compact_y=-194),
+            outcome_button((560, 600)),
         ])], color=DIM, active=False)
     failed["components"].append({"type": "GameOver"})  # asks for an interstitial when shown
 
@@ -424,7 +429,7 @@ def main(path):
         canvas_at -= sum(1 for o in objects[:canvas_at] if o["name"] in OWNED)
     canvas_obj = hud()
     owned = [levels(spawn), countdown_sound(), *panels(), loading(), settings_canvas(),
-             click_source()]
+             replay_canvas(), course_aid_marker(), ball_look(), click_source()]
     click_sound([canvas_obj] + owned)
     kept.insert(canvas_at, canvas_obj)
     kept += owned + [level_start()]

@@ -23,14 +23,16 @@ CHOSEN = "#2F80ED"
 ON = "#27AE60"
 BACK = "#4A5878"
 
-W, H = 800, 620
+W, H = 800, 700
 LABEL_X = -W / 2 + 40  # the left edge of the row captions
-ROWS = [180, 94, 8, -78, -164]  # music, sound, language, quality, the two switches
+ROWS = [206, 124, 42, -40, -122, -204]  # music, sound, language, quality, two switches, the aid
 # The compact layout (docs/ui.md): its controls grow to a fingertip, up to 100 reference pixels in
-# a tall window, so its rows are further apart on a taller card.
-H_COMPACT = 710
-ROWS_COMPACT = dict(zip(ROWS, [220, 115, 10, -95, -200]))
-TITLE_COMPACT, BACK_COMPACT = 305, -303
+# a tall window, so its rows are over 100 apart on a taller card, and the back control goes to the
+# card's top left corner to leave the sixth row room.
+H_COMPACT = 716
+ROWS_COMPACT = dict(zip(ROWS, [234, 128, 22, -84, -190, -296]))
+TITLE_COMPACT = 300
+BACK_COMPACT = (-285, 300)
 
 
 def row_y(o, y):
@@ -101,15 +103,20 @@ def settings_canvas():
         caption("Caption", "显示帧率", 220, ROWS[4], 230, right=True),
         switch("Switch", 300, ROWS[4], "ToggleFps"),
     ])
+    # The course aid: a marker where the incoming ball will bounce (off at first).
+    course_aid = obj("CourseAid", full_rect(), children=[
+        caption("Caption", "落点提示", LABEL_X, ROWS[5], 230),
+        switch("Switch", -70, ROWS[5], "ToggleCourseAid"),
+    ])
     card = phone(obj("Card", rect(size=(W, H)), image(CARD_COLOR, radius=28), children=[
         obj("Accent", rect((0, -14), (W - 160, 6), anchor=(0.5, 1)),
             image(CHOSEN, radius=3, raycast=False)),
-        phone(label("Title", "设置", rect((0, 250), (400, 70)), 52), pos=(0, TITLE_COMPACT)),
+        phone(label("Title", "设置", rect((0, 290), (400, 70)), 52), pos=(0, TITLE_COMPACT)),
         sound_row("Music", "音乐", ROWS[0], "ToggleMusic", "SetMusicVolume"),
         sound_row("Sound", "音效", ROWS[1], "ToggleSound", "SetSoundVolume"),
-        language, quality, full_screen, fps,
-        phone(button("Back", rect((0, -250), (240, 68)), "返回", [op("Close")], color=BACK,
-                     radius=24, caption_size=32), pos=(0, BACK_COMPACT)),
+        language, quality, full_screen, fps, course_aid,
+        phone(button("Back", rect((0, -284), (240, 68)), "返回", [op("Close")], color=BACK,
+                     radius=24, caption_size=32), pos=BACK_COMPACT, size=(180, 68)),
     ]), size=(W, H_COMPACT))
     the_panel = panel("Panel", [card], color=DIM, active=False)
     # The match's level manager, below the menus, finds an open panel by this tag.
@@ -120,6 +127,7 @@ def settings_canvas():
         "SoundSwitch": card_paths + "/Sound/Switch",
         "FullScreenSwitch": card_paths + "/FullScreen/Switch",
         "FpsSwitch": card_paths + "/Fps/Switch",
+        "CourseAidSwitch": card_paths + "/CourseAid/Switch",
         "MusicSlider": card_paths + "/Music/Volume",
         "SoundSlider": card_paths + "/Sound/Volume",
         "LanguageOptions": [card_paths + "/Language/Chinese", card_paths + "/Language/English"],

@@ -1106,7 +1106,24 @@ PhysicsWorld& PhysicsWorld::install(Runtime& runtime) {
     return ref;
 }
 
-void PhysicsWorld::fixedStep(Runtime&, float dt) { impl_->step(dt); }
+void PhysicsWorld::fixedStep(Runtime&, float dt) {
+    // Hooks removed since the last step are dropped here, never while the hooks run.
+    std::erase_if(stepHooks_, [](const auto& h) { return !h.second; });
+    // By index: a hook may add another (it runs from the next step on) or remove one.
+    for (std::size_t i = 0, n = stepHooks_.size(); i < n; ++i)
+        if (stepHooks_[i].second) stepHooks_[i].second(dt);
+    impl_->step(dt);
+}
+
+int PhysicsWorld::addStepHook(std::function<void(float)> hook) {
+    stepHooks_.emplace_back(nextHookId_, std::move(hook));
+    return nextHookId_++;
+}
+
+void PhysicsWorld::removeStepHook(int id) {
+    for (auto& h : stepHooks_)
+        if (h.first == id) h.second = nullptr;
+}
 
 Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 

@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/core/runtime.h"
 #include "platform/physics/collision.h"
@@ -59,6 +62,12 @@ class PhysicsWorld final : public FixedStepSystem,
                                       std::uint32_t layerMask = kAllLayers,
                                       bool hitTriggers = false) const;
 
+    // Called at the start of every fixed step, before the bodies move, with the step's seconds:
+    // for a force that depends on the state of the moment (a spinning ball's lift), which an
+    // update once a frame cannot give to each step. Returns an id for removeStepHook.
+    int addStepHook(std::function<void(float)> hook);
+    void removeStepHook(int id);
+
     // Fixed steps run so far.
     std::int64_t stepCount() const;
     // Collision objects in the Bullet world (one per body, one per static collider).
@@ -68,6 +77,8 @@ class PhysicsWorld final : public FixedStepSystem,
     friend struct physics_detail::WorldAccess;
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::vector<std::pair<int, std::function<void(float)>>> stepHooks_;
+    int nextHookId_ = 1;
 };
 
 }  // namespace engine

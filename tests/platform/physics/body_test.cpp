@@ -195,3 +195,35 @@ TEST(PhysicsDeterminism, SameWorldSameStepsSameState) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+
+// A step hook runs once before every fixed step, however the frames fall, and its force acts on
+// that step; a removed hook runs no more, also when it removes itself.
+TEST_F(PhysicsTest, StepHooksRunBeforeEveryStepAndStopWhenRemoved) {
+    RigidBody& body = ball("Pushed", {0, 10, 0});
+    body.setUseGravity(false);
+    int calls = 0;
+    const int push = world.addStepHook([&](float dt) {
+        ++calls;
+        EXPECT_FLOAT_EQ(dt, 0.02f);
+        body.addForce({1.0f, 0.0f, 0.0f}, ForceMode::Acceleration);
+    });
+    int selfRemoving = 0;
+    int once = 0;
+    once = world.addStepHook([&](float) {
+        ++selfRemoving;
+        world.removeStepHook(once);
+    });
+    for (int i = 0; i < 10; ++i) rt.frame(0.04f);  // two steps a frame
+    EXPECT_EQ(world.stepCount(), 20);
+    EXPECT_EQ(calls, 20);
+    EXPECT_EQ(selfRemoving, 1);
+    EXPECT_NEAR(body.velocity().x, 20 * 0.02f, 1e-4f) << "1 unit/s² over every step";
+    world.removeStepHook(push);
+    step(5);
+    EXPECT_EQ(calls, 20);
+    EXPECT_NEAR(body.velocity().x, 0.4f, 1e-4f);
+}
+
+}  // namespace engine::test
