@@ -67,10 +67,11 @@ void NoticeBoard::build(engine::Runtime& rt) {
     root_ = root.ref();
     engine::SceneObject& canvas = rt.createObject("Canvas", &root);
     canvas.addComponent<engine::Canvas>().sortOrder = kOrder;
-    engine::SceneObject& card = widget(rt, canvas, "Card", {0.12f, 0.80f}, {0.88f, 0.97f});
+    engine::SceneObject& card = widget(rt, canvas, "Card", {0.15f, 0.79f}, {0.80f, 0.97f});
     auto& back = card.addComponent<engine::Image>();
     back.color = {0.10f, 0.10f, 0.14f, 0.94f};
     back.cornerRadius = 14.0f;
+    back.raycastTarget = false;  // only its button takes clicks; the game goes on around it
     card_ = card.ref();
     engine::SceneObject& text = widget(rt, card, "Text", {0.03f, 0.08f}, {0.80f, 0.92f});
     auto& t = text.addComponent<engine::Text>();
