@@ -99,7 +99,18 @@ std::optional<std::string> fontProblem(const unsigned char* data, std::size_t si
     const Table* hmtx = need("hmtx", 0);
     const Table* cmap = need("cmap", 4);
     if (!head || !maxp || !hhea || !hmtx || !cmap) return "a required table is missing or short";
-    if (f.u16(head->at + 18) < 16 || f.u16(head->at + 18) > 16384) return "units per em out of range";
+    const std::int32_t em = static_cast<std::int32_t>(f.u16(head->at + 18));
+    if (em < 16 || em > 16384) return "units per em out of range";
+    // The rasteriser scales by the line's height: one far from the em would make glyphs of
+    // any size at all, and boxes far outside it make huge glyph images.
+    const std::int32_t ascent = f.i16(hhea->at + 4), descent = f.i16(hhea->at + 6);
+    if (ascent <= 0 || descent > 0 || ascent - descent < em / 4 || ascent - descent > 4 * em)
+        return "a line height out of proportion to the em";
+    const std::int32_t box[4] = {f.i16(head->at + 36), f.i16(head->at + 38), f.i16(head->at + 40),
+                                 f.i16(head->at + 42)};
+    for (std::int32_t v : box)
+        if (v < -8 * em || v > 8 * em) return "a font box out of proportion to the em";
+    if (box[0] > box[2] || box[1] > box[3]) return "a font box that is inside out";
     const std::uint32_t glyphs = f.u16(maxp->at + 4);
     if (glyphs == 0) return "no glyphs";
     const std::uint32_t metrics = f.u16(hhea->at + 34);
@@ -159,8 +170,11 @@ std::optional<std::string> fontProblem(const unsigned char* data, std::size_t si
         const std::uint64_t at = glyf->at + from, len = to - from;
         if (len < 10) return "a glyph shorter than its header";
         const std::int32_t contours = f.i16(at);
-        if (f.i16(at + 2) > f.i16(at + 6) || f.i16(at + 4) > f.i16(at + 8))
-            return "a glyph whose box is inside out";
+        const std::int32_t x0 = f.i16(at + 2), y0 = f.i16(at + 4), x1 = f.i16(at + 6),
+                           y1 = f.i16(at + 8);
+        if (x0 > x1 || y0 > y1) return "a glyph whose box is inside out";
+        if (x0 < box[0] || y0 < box[1] || x1 > box[2] || y1 > box[3])
+            return "glyph " + std::to_string(g) + ": a box outside the font's";
         if (contours >= 0) {
             if (auto why = checkSimpleGlyph(f, at, len, contours))
                 return "glyph " + std::to_string(g) + ": " + *why;

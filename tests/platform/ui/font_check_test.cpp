@@ -87,6 +87,15 @@ TEST(FontCheck, DamagedFacesAreTurnedAwayAndTheBuiltInFontStandsIn) {
          [](Font& f) { put32(f, recordOf(f, "glyf") + 12, 0x7FFFFFFFu); }},
         {"no glyphs", [](Font& f) { put16(f, tableOf(f, "maxp") + 4, 0); }},
         {"more metrics than glyphs", [](Font& f) { put16(f, tableOf(f, "hhea") + 34, 0xFFFF); }},
+        // Found by tools/fuzz/asset_fuzz.py: the glyphs scale by the line height, so a tiny one
+        // made glyph images too large for the atlas's packer, which crashed.
+        {"a line height of one unit",
+         [](Font& f) {
+             put16(f, tableOf(f, "hhea") + 4, 1);
+             put16(f, tableOf(f, "hhea") + 6, 0);
+         }},
+        {"a glyph box far outside the font's",
+         [](Font& f) { put16(f, glyphOf(f, firstOutline(f)).first + 6, 0x7FFF); }},
         {"an unknown index format", [](Font& f) { put16(f, tableOf(f, "head") + 50, 7); }},
         {"a glyph index past glyf",
          [](Font& f) {
