@@ -37,6 +37,8 @@ class KeyValueStore {
     void deleteAll();
     // Atomically replaces the file with the values in memory, creating the folder if needed;
     // entries that could not be read at load are written back as they were unless set since.
+    // Written compactly and never over the size load() reads: entries not set since load are
+    // dropped first (reported) when keeping them would pass it.
     // Returns false (and reports the path and reason) if the file could not be written; a store
     // that found another copy on its folder returns false without a further report.
     bool save();
