@@ -96,20 +96,25 @@ SavedStores::SavedStores(engine::Runtime& rt, const std::filesystem::path& dataD
         if (!notices) return;
         switch (why) {
             case F::DiskFull:
-                notices->post(engine::trKey("无法保存进度：磁盘已满。请腾出空间，否则退出后本次的进度会丢失。"), {},
-                              "save:disk-full");
+                notices->post(
+                    engine::trKey(
+                        "无法保存进度：磁盘已满。请腾出空间，否则退出后本次的进度会丢失。"),
+                    {}, "save:disk-full");
                 break;
             case F::NotWritable:
-                notices->post(engine::trKey("无法保存进度：存档文件夹不可写入。请检查它的权限，否则退出后本次的进度会丢失。"),
+                notices->post(engine::trKey("无法保存进度：存档文件夹不可写入。请检查它的权限，否则"
+                                            "退出后本次的进度会丢失。"),
                               {}, "save:not-writable");
                 break;
             case F::HeldElsewhere:
-                notices->post(engine::trKey("无法保存进度：另一个游戏正在使用存档。请关闭另一个游戏后重新启动，否则退出后本次的进度会丢失。"),
+                notices->post(engine::trKey("无法保存进度：另一个游戏正在使用存档。请关闭另一个游戏"
+                                            "后重新启动，否则退出后本次的进度会丢失。"),
                               {}, "save:held-elsewhere");
                 break;
             case F::None:
             case F::Other:
-                notices->post(engine::trKey("无法保存进度，退出后本次的进度会丢失。"), {}, "save:other");
+                notices->post(engine::trKey("无法保存进度，退出后本次的进度会丢失。"), {},
+                              "save:other");
                 break;
         }
     };

@@ -7,11 +7,11 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/ui_rect.h"
 #include "platform/ui/image.h"
 #include "platform/ui/localization.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_binding.h"
+#include "platform/ui/ui_rect.h"
 
 namespace app {
 namespace {

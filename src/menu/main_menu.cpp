@@ -292,7 +292,8 @@ engine::Routine MainMenu::StartGame() {
     show(SelectOppObj, false);
     show(MenuObj, true);
     if (auto* notices = runtime().findService<engine::PlayerNotices>())
-        notices->post(engine::trKey("无法载入“{0}”，已返回。请重新安装游戏。"), {load->sceneName()});
+        notices->post(engine::trKey("无法载入“{0}”，已返回。请重新安装游戏。"),
+                      {load->sceneName()});
 }
 
 void MainMenu::Exit() { runtime().quit(0); }

@@ -79,7 +79,8 @@ struct Odd {
 
 const std::vector<Odd> kOdd = {
     {"a FIFO", [](const fs::path& p, std::size_t) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
-    {"a link to /dev/zero", [](const fs::path& p, std::size_t) { fs::create_symlink("/dev/zero", p); }},
+    {"a link to /dev/zero",
+     [](const fs::path& p, std::size_t) { fs::create_symlink("/dev/zero", p); }},
     {"a link to /dev/urandom",
      [](const fs::path& p, std::size_t) { fs::create_symlink("/dev/urandom", p); }},
     {"a folder", [](const fs::path& p, std::size_t) { fs::create_directory(p); }},

@@ -73,7 +73,8 @@ TEST(PlayerNotices, ProgressThatCannotBeSavedIsToldOncePerCauseAndTheGamePlaysOn
              return std::string();
          }},
         {"another copy holding the folder", "zh",
-         "无法保存进度：另一个游戏正在使用存档。请关闭另一个游戏后重新启动，否则退出后本次的进度会丢失。",
+         "无法保存进度：另一个游戏正在使用存档。请关闭另一个游戏后重新启动，否则退出后本次的进度会"
+         "丢失。",
          [](const TestDir& dir, std::unique_ptr<app_test::FullDisk>&, int& lockFd) {
              fs::create_directories(dir / "data");
              lockFd = ::open((dir / "data" / "prefs.lock").c_str(), O_RDWR | O_CREAT, 0644);
@@ -92,8 +93,8 @@ TEST(PlayerNotices, ProgressThatCannotBeSavedIsToldOncePerCauseAndTheGamePlaysOn
             continue;
         }
         const std::string script = dir.write("reward.txt", rewardTwice(c.notice));
-        const GameRun r =
-            app_test::runGame(dir, std::string("--headless --lang ") + c.lang + " --script " + script);
+        const GameRun r = app_test::runGame(
+            dir, std::string("--headless --lang ") + c.lang + " --script " + script);
         if (lockFd >= 0) ::close(lockFd);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find("progress could not be saved"), std::string::npos) << r.err;
@@ -104,8 +105,9 @@ TEST(PlayerNotices, ProgressThatCannotBeSavedIsToldOncePerCauseAndTheGamePlaysOn
 TEST(PlayerNotices, AHeadlessRunWhoseWonLevelCannotBeSavedEndsWithStatusOne) {
     TestDir dir;
     dir.write("data", "not a folder");
-    const GameRun r = app_test::runGame(dir, "--headless --autoplay --level 1 --difficulty 0 "
-                                             "--seed 3 --matches 1");
+    const GameRun r = app_test::runGame(dir,
+                                        "--headless --autoplay --level 1 --difficulty 0 "
+                                        "--seed 3 --matches 1");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("progress could not be saved"), std::string::npos) << r.err;
 }
@@ -121,7 +123,8 @@ fs::path brokenAssets(const TestDir& dir) {
 TEST(PlayerNotices, AMatchThatCannotLoadGivesBackTheScreenItCameFrom) {
     TestDir dir;
     const std::string env = "TABLETENNIS_ASSETS=" + brokenAssets(dir).string();
-    const std::string notice = R"(expect text Notices/Canvas/Card/Text "无法载入“GamePlay”，已返回。请重新安装游戏。")";
+    const std::string notice =
+        R"(expect text Notices/Canvas/Card/Text "无法载入“GamePlay”，已返回。请重新安装游戏。")";
     const struct {
         const char* from;
         std::string script;

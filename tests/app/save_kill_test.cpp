@@ -33,8 +33,8 @@ State readState(const fs::path& file) {
 }
 
 std::string str(const State& s) {
-    return "coins " + std::to_string(s.coins) + ", level " + std::to_string(s.level) +
-           ", table " + std::to_string(s.table3);
+    return "coins " + std::to_string(s.coins) + ", level " + std::to_string(s.level) + ", table " +
+           std::to_string(s.table3);
 }
 
 bool straceWorks() {
@@ -52,14 +52,17 @@ int killAtEveryRename(const TestDir& dir, const std::string& start, const std::s
         fs::create_directories(dir / "data");
         if (!start.empty()) std::ofstream(dir / "data" / "prefs.json") << start;
         // LeakSanitizer cannot run under a tracer.
-        const std::string prefix = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=rename -e inject=rename:"
-                                   "signal=KILL:when=" +
-                                   std::to_string(n);
+        const std::string prefix =
+            "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=rename -e "
+            "inject=rename:"
+            "signal=KILL:when=" +
+            std::to_string(n);
         const app_test::GameRun r = app_test::runGame(dir, "--headless " + args, 300, prefix);
         const State got = readState(dir / "data" / "prefs.json");
         const bool killed = r.status == 128 + SIGKILL || r.status == -1;
-        EXPECT_TRUE(got == before || (got == after)) << "killed at rename " << n << ": "
-                                                      << str(got) << "\n" << r.err;
+        EXPECT_TRUE(got == before || (got == after))
+            << "killed at rename " << n << ": " << str(got) << "\n"
+            << r.err;
         if (!killed) {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(got, after) << "the whole run: " << str(got);
@@ -92,8 +95,9 @@ quit
 TEST(SaveKill, AWonLevelIsSavedWholeOrNotAtAll) {
     if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here (not installed or no ptrace)";
     TestDir dir;
-    const int kills = killAtEveryRename(dir, "", "--autoplay --level 1 --difficulty 0 --seed 3 "
-                                                 "--matches 1",
+    const int kills = killAtEveryRename(dir, "",
+                                        "--autoplay --level 1 --difficulty 0 --seed 3 "
+                                        "--matches 1",
                                         {0, 1, 0}, {50, 2, 0});
     EXPECT_GE(kills, 1);
 }

@@ -133,7 +133,7 @@ struct RestCase {
     const char* label;
     const char* batStatus;
     char lastHalf;  // 'U', 'A', or 0: none touched
-    Vec3 at;  // where it lies; {0, -1, 0} and {0, -2, 0}: the first and the second serve spot
+    Vec3 at;        // where it lies; {0, -1, 0} and {0, -2, 0}: the first and the second serve spot
     float seconds;
     Scorer scorer;
     bool ends;
@@ -161,17 +161,39 @@ TEST_P(BallAtRest, DecidesTheRallyAfterTwoSecondsAsTheFourthContactWould) {
 INSTANTIATE_TEST_SUITE_P(
     Rally, BallAtRest,
     ::testing::Values(
-        RestCase{"UnderTheTableAfterTheComputersHalf", "ubat", 'A', {0.3f, 0.2f, 0.5f}, 2.2f,
-                 Scorer::Player, true},
-        RestCase{"BesideTheTableAfterThePlayersHalf", "abat", 'U', {2.6f, 0.2f, -1.0f}, 2.2f,
-                 Scorer::Computer, true},
-        RestCase{"NoHalfTouchedGoesAgainstThePlayerWhoStruckLast", "ubat", 0, {0.2f, 0.2f, -0.5f},
-                 2.2f, Scorer::Computer, true},
-        RestCase{"NoHalfTouchedGoesAgainstTheComputerWhenItStruckLast", "abat", 0,
-                 {0.2f, 0.2f, 0.5f}, 2.2f, Scorer::Player, true},
+        RestCase{"UnderTheTableAfterTheComputersHalf",
+                 "ubat",
+                 'A',
+                 {0.3f, 0.2f, 0.5f},
+                 2.2f,
+                 Scorer::Player,
+                 true},
+        RestCase{"BesideTheTableAfterThePlayersHalf",
+                 "abat",
+                 'U',
+                 {2.6f, 0.2f, -1.0f},
+                 2.2f,
+                 Scorer::Computer,
+                 true},
+        RestCase{"NoHalfTouchedGoesAgainstThePlayerWhoStruckLast",
+                 "ubat",
+                 0,
+                 {0.2f, 0.2f, -0.5f},
+                 2.2f,
+                 Scorer::Computer,
+                 true},
+        RestCase{"NoHalfTouchedGoesAgainstTheComputerWhenItStruckLast",
+                 "abat",
+                 0,
+                 {0.2f, 0.2f, 0.5f},
+                 2.2f,
+                 Scorer::Player,
+                 true},
         RestCase{"NotYetTwoSeconds", "ubat", 'A', {0.3f, 0.2f, 0.5f}, 1.8f, Scorer::Nobody, false},
-        RestCase{"AtTheFirstServeSpot", "ubat", 'A', {0.0f, -1.0f, 0.0f}, 3.0f, Scorer::Nobody, false},
-        RestCase{"AtTheSecondServeSpot", "abat", 'U', {0.0f, -2.0f, 0.0f}, 3.0f, Scorer::Nobody, false}),
+        RestCase{
+            "AtTheFirstServeSpot", "ubat", 'A', {0.0f, -1.0f, 0.0f}, 3.0f, Scorer::Nobody, false},
+        RestCase{
+            "AtTheSecondServeSpot", "abat", 'U', {0.0f, -2.0f, 0.0f}, 3.0f, Scorer::Nobody, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(MatchTest, ABallAtRestInProModeIsLeftToTheFloorRule) {

@@ -73,9 +73,8 @@ FileRead readInto(const std::filesystem::path& file, std::size_t maxBytes, Buffe
 bool writeFileWhole(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
     const std::string name = file.string();
     // Non-blocking: opening a FIFO that no one reads fails at once (ENXIO) instead of waiting.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY |
-                                            O_NONBLOCK,
-                          0644);
+    const int fd = ::open(file.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0) {
         const int err = errno;
         error = "cannot write " + name + ": " +

@@ -28,11 +28,11 @@ std::uint32_t bigEndian32(const unsigned char* p) {
 
 // Empty when `bytes` start as a PNG whose IHDR gives a size within the cap (then in w, h).
 std::string pngProblem(const std::vector<unsigned char>& bytes, int& w, int& h) {
-    if (bytes.size() < 33 || !std::equal(std::begin(kPngSignature), std::end(kPngSignature),
-                                         bytes.begin()))
+    if (bytes.size() < 33 ||
+        !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
         return "not a PNG file";
-    if (bigEndian32(&bytes[8]) != 13 || std::string_view(
-                                            reinterpret_cast<const char*>(&bytes[12]), 4) != "IHDR")
+    if (bigEndian32(&bytes[8]) != 13 ||
+        std::string_view(reinterpret_cast<const char*>(&bytes[12]), 4) != "IHDR")
         return "a PNG file without its header";
     const std::uint32_t width = bigEndian32(&bytes[16]), height = bigEndian32(&bytes[20]);
     if (width == 0 || height == 0) return "an empty image";

@@ -83,8 +83,8 @@ class Texture {
     std::filesystem::path file_;  // the image file the pixels came from, if any
     std::function<std::vector<std::uint8_t>()> remake_;  // or what makes them again
     mutable bool pending_ = false;  // pixels not in memory: not read yet, or released
-    bool changed_ = false;
-    mutable bool standIn_ = false;  // the file failed to decode: the stand-in is what it is          // edited since made or read: no longer to be had again
+    bool changed_ = false;          // edited since made or read: no longer to be had again
+    mutable bool standIn_ = false;  // the file failed to decode: the stand-in is what it is
     bool repeat_ = true;
     std::uint64_t id_;
     std::uint64_t version_ = 1;

@@ -477,7 +477,8 @@ std::string KeyValueStore::compose() {
     // stays one that the next start reads.
     const std::size_t before = unread_.size() + values_.size();
     unread_.clear();
-    std::erase_if(values_, [this](const auto& entry) { return !setSinceLoad_.contains(entry.first); });
+    std::erase_if(values_,
+                  [this](const auto& entry) { return !setSinceLoad_.contains(entry.first); });
     const std::size_t dropped = before - unread_.size() - values_.size();
     text = render();
     log::reportError("storage: " + file_.string() + " would be larger than " +

@@ -56,7 +56,9 @@ class KeyValueStore {
     // How many saves have failed over the store's life.
     int failedSaves() const { return failedSaves_; }
     // Called at every failed save, after the terminal has been told.
-    void onSaveFailed(std::function<void(SaveFailure)> listener) { onFailure_ = std::move(listener); }
+    void onSaveFailed(std::function<void(SaveFailure)> listener) {
+        onFailure_ = std::move(listener);
+    }
 
     // The file this store reads and writes.
     const std::filesystem::path& file() const;

@@ -74,7 +74,8 @@ std::optional<std::string> fontProblem(const unsigned char* data, std::size_t si
     std::uint64_t face = 0;
     if (f.u32(0) == tag("ttcf")) {
         const std::uint32_t faces = f.u32(8);
-        if (faces == 0 || !f.has(12, 4ull * faces)) return "a collection whose face list is cut off";
+        if (faces == 0 || !f.has(12, 4ull * faces))
+            return "a collection whose face list is cut off";
         face = f.u32(12);
     }
     const std::uint32_t version = f.u32(face);
@@ -114,8 +115,7 @@ std::optional<std::string> fontProblem(const unsigned char* data, std::size_t si
     const std::uint32_t glyphs = f.u16(maxp->at + 4);
     if (glyphs == 0) return "no glyphs";
     const std::uint32_t metrics = f.u16(hhea->at + 34);
-    if (metrics == 0 || metrics > glyphs ||
-        hmtx->len < 4ull * metrics + 2ull * (glyphs - metrics))
+    if (metrics == 0 || metrics > glyphs || hmtx->len < 4ull * metrics + 2ull * (glyphs - metrics))
         return "horizontal metrics that do not cover the glyphs";
 
     // The character map: every subtable, and for the usual formats their arrays, inside it.
@@ -183,12 +183,17 @@ std::optional<std::string> fontProblem(const unsigned char* data, std::size_t si
         // A composite: its parts, each a real glyph, inside the glyph's bytes.
         std::uint64_t q = at + 10;
         for (unsigned flags = 0x20, n = 0; flags & 0x20; ++n) {
-            if (n > 256 || q + 4 > at + len) return "glyph " + std::to_string(g) + ": parts past it";
+            if (n > 256 || q + 4 > at + len)
+                return "glyph " + std::to_string(g) + ": parts past it";
             flags = f.u16(q);
             const std::uint32_t part = f.u16(q + 2);
             if (part >= glyphs) return "glyph " + std::to_string(g) + ": a part that is no glyph";
             parts[g].push_back(part);
-            q += 4 + ((flags & 1) ? 4 : 2) + ((flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0);
+            q += 4 + ((flags & 1) ? 4 : 2) +
+                 ((flags & 8)      ? 2
+                  : (flags & 0x40) ? 4
+                  : (flags & 0x80) ? 8
+                                   : 0);
         }
         if (q > at + len) return "glyph " + std::to_string(g) + ": parts past it";
     }
@@ -204,9 +209,11 @@ std::optional<std::string> fontProblem(const unsigned char* data, std::size_t si
             auto& [at, next] = stack.back();
             if (next < parts[at].size()) {
                 const std::uint32_t p = parts[at][next++];
-                if (depth[p] == -2) return "glyph " + std::to_string(g) + ": parts that contain themselves";
+                if (depth[p] == -2)
+                    return "glyph " + std::to_string(g) + ": parts that contain themselves";
                 if (depth[p] == -1 && !parts[p].empty()) {
-                    if (stack.size() > kMaxDepth) return "glyph " + std::to_string(g) + ": parts nested too deep";
+                    if (stack.size() > kMaxDepth)
+                        return "glyph " + std::to_string(g) + ": parts nested too deep";
                     depth[p] = -2;
                     stack.push_back({p, 0});
                 }

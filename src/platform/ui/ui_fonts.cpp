@@ -56,7 +56,8 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
 class FontFile {
   public:
     explicit FontFile(const std::filesystem::path& file) {
-        // Without waiting, and only a regular file of a font's size (a pipe or a device is no font).
+        // Without waiting, and only a regular file of a font's size (a pipe or a device is no
+        // font).
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) return;
         struct stat st {};
@@ -121,8 +122,8 @@ namespace {
 std::optional<std::string> checkedFont(const std::filesystem::path& file, const FontFile& data) {
     static std::mutex lock;
     static std::map<std::string, std::optional<std::string>> known;
-    const std::string key = file.string() + "|" + std::to_string(data.size()) + "|" +
-                            std::to_string(data.mtime());
+    const std::string key =
+        file.string() + "|" + std::to_string(data.size()) + "|" + std::to_string(data.mtime());
     std::lock_guard<std::mutex> hold(lock);
     const auto it = known.find(key);
     if (it != known.end()) return it->second;

@@ -526,8 +526,8 @@ TEST_F(KeyValueStoreTest, WhatASaveWritesTheNextStartReadsBack) {
         // Just under the limit as written by another tool, compactly, with strings and numbers.
         std::string text = "{";
         for (std::size_t i = 0; text.size() < c.bytes; ++i)
-            text += "\"unknown-key-number-" + std::to_string(i) + "\":" +
-                    (i % 2 ? std::string("\"a text\"") : std::to_string(i)) + ",";
+            text += "\"unknown-key-number-" + std::to_string(i) +
+                    "\":" + (i % 2 ? std::string("\"a text\"") : std::to_string(i)) + ",";
         text += "\"coins\":7}";
         ASSERT_LE(text.size(), limit);
         writeBytes(dir_ / "prefs.json", text);
@@ -548,10 +548,9 @@ TEST_F(KeyValueStoreTest, WhatASaveWritesTheNextStartReadsBack) {
         EXPECT_EQ(reopened.get("coins"), 8);
         EXPECT_EQ(reopened.get("level"), 2);
         EXPECT_EQ(reopened.has("unknown-key-number-2"), !c.dropped);
-        const bool toldOfDrop =
-            std::any_of(reports_.begin(), reports_.end(), [](const std::string& r) {
-                return r.find("dropped") != std::string::npos;
-            });
+        const bool toldOfDrop = std::any_of(
+            reports_.begin(), reports_.end(),
+            [](const std::string& r) { return r.find("dropped") != std::string::npos; });
         EXPECT_EQ(toldOfDrop, c.dropped);
     }
 }

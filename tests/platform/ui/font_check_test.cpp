@@ -24,7 +24,9 @@ std::uint32_t get32(const Font& f, std::size_t at) {
     return (std::uint32_t{f[at]} << 24) | (std::uint32_t{f[at + 1]} << 16) |
            (std::uint32_t{f[at + 2]} << 8) | f[at + 3];
 }
-std::uint32_t get16(const Font& f, std::size_t at) { return (std::uint32_t{f[at]} << 8) | f[at + 1]; }
+std::uint32_t get16(const Font& f, std::size_t at) {
+    return (std::uint32_t{f[at]} << 8) | f[at + 1];
+}
 void put32(Font& f, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) f[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
 }
@@ -120,8 +122,8 @@ TEST(FontCheck, DamagedFacesAreTurnedAwayAndTheBuiltInFontStandsIn) {
              put16(f, at + 12, g);  // the part is the glyph itself
          }},
     };
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("tt_font_check_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tt_font_check_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
