@@ -94,29 +94,24 @@ SavedStores::SavedStores(engine::Runtime& rt, const std::filesystem::path& dataD
         using F = engine::KeyValueStore::SaveFailure;
         auto* notices = rt.findService<engine::PlayerNotices>();
         if (!notices) return;
+        // Each catalogue key stays one literal, or the catalogue check cannot find it.
+        // clang-format off
         switch (why) {
             case F::DiskFull:
-                notices->post(
-                    engine::trKey(
-                        "无法保存进度：磁盘已满。请腾出空间，否则退出后本次的进度会丢失。"),
-                    {}, "save:disk-full");
+                notices->post(engine::trKey("无法保存进度：磁盘已满。请腾出空间，否则退出后本次的进度会丢失。"), {}, "save:disk-full");
                 break;
             case F::NotWritable:
-                notices->post(engine::trKey("无法保存进度：存档文件夹不可写入。请检查它的权限，否则"
-                                            "退出后本次的进度会丢失。"),
-                              {}, "save:not-writable");
+                notices->post(engine::trKey("无法保存进度：存档文件夹不可写入。请检查它的权限，否则退出后本次的进度会丢失。"), {}, "save:not-writable");
                 break;
             case F::HeldElsewhere:
-                notices->post(engine::trKey("无法保存进度：另一个游戏正在使用存档。请关闭另一个游戏"
-                                            "后重新启动，否则退出后本次的进度会丢失。"),
-                              {}, "save:held-elsewhere");
+                notices->post(engine::trKey("无法保存进度：另一个游戏正在使用存档。请关闭另一个游戏后重新启动，否则退出后本次的进度会丢失。"), {}, "save:held-elsewhere");
                 break;
             case F::None:
             case F::Other:
-                notices->post(engine::trKey("无法保存进度，退出后本次的进度会丢失。"), {},
-                              "save:other");
+                notices->post(engine::trKey("无法保存进度，退出后本次的进度会丢失。"), {}, "save:other");
                 break;
         }
+        // clang-format on
     };
     saves.onSaveFailed(tell);
     settings_->onSaveFailed(tell);
