@@ -114,6 +114,7 @@ std::optional<std::string> fontProblem(const unsigned char* data, std::size_t si
     if (box[0] > box[2] || box[1] > box[3]) return "a font box that is inside out";
     const std::uint32_t glyphs = f.u16(maxp->at + 4);
     if (glyphs == 0) return "no glyphs";
+    const std::uint64_t glyphsOf = glyphs;
     const std::uint32_t metrics = f.u16(hhea->at + 34);
     if (metrics == 0 || metrics > glyphs || hmtx->len < 4ull * metrics + 2ull * (glyphs - metrics))
         return "horizontal metrics that do not cover the glyphs";
@@ -131,23 +132,50 @@ std::optional<std::string> fontProblem(const unsigned char* data, std::size_t si
             const std::uint64_t seg2 = f.u16(st + 6);
             if (off + len > cmap->len || seg2 % 2 || 16 + 4 * seg2 > len)
                 return "a format 4 character map past its table";
+            // The rasteriser's binary search trusts the header's search fields.
+            const std::uint64_t segments = seg2 / 2;
+            std::uint64_t search = 2;
+            int selector = 0;
+            while (search * 2 <= seg2) search *= 2, ++selector;
+            if (segments == 0 || f.u16(st + 8) != search ||
+                f.u16(st + 10) != std::uint32_t(selector) || f.u16(st + 12) != seg2 - search)
+                return "a format 4 character map with a wrong search header";
             const std::uint64_t ends = st + 14, starts = ends + seg2 + 2, deltas = starts + seg2,
                                 ranges = deltas + seg2;
             for (std::uint64_t s = 0; s < seg2; s += 2) {
                 const std::uint32_t first = f.u16(starts + s), lastCode = f.u16(ends + s);
-                const std::uint32_t range = f.u16(ranges + s);
+                const std::uint32_t range = f.u16(ranges + s), delta = f.u16(deltas + s);
                 if (first > lastCode) return "a character map segment that ends before it starts";
                 if (range && ranges + s + range + 2ull * (lastCode - first) + 2 > st + len)
                     return "a character map segment that points past its table";
+                // Every glyph it maps to must be one of the font's (the metrics are read by it).
+                for (std::uint32_t c = first; c <= lastCode && c != 0xFFFF; ++c) {
+                    std::uint32_t glyph =
+                        range ? f.u16(ranges + s + range + 2ull * (c - first)) : c;
+                    if (glyph != 0 || !range) glyph = (glyph + delta) & 0xFFFF;
+                    if (glyph >= glyphsOf) return "a character mapped to a glyph the font lacks";
+                }
             }
         } else if (format == 12 || format == 13) {
             const std::uint64_t len = f.u32(st + 4);
             const std::uint64_t groups = f.u32(st + 12);
             if (off + len > cmap->len || 16 + 12 * groups > len)
                 return "a format 12 character map past its table";
+            for (std::uint64_t g = 0; g < groups; ++g) {
+                const std::uint64_t at = st + 16 + 12 * g;
+                const std::uint64_t from = f.u32(at), to = f.u32(at + 4), glyph = f.u32(at + 8);
+                if (from > to || glyph + (format == 12 ? to - from : 0) >= glyphsOf)
+                    return "a character mapped to a glyph the font lacks";
+            }
         } else if (format == 0 || format == 6) {
             const std::uint64_t len = f.u16(st + 2);
             if (off + len > cmap->len) return "a character map past its table";
+            const std::uint64_t count = format == 0 ? 256 : f.u16(st + 8);
+            if ((format == 0 ? 6 + count : 10 + 2 * count) > len)
+                return "a character map past its table";
+            for (std::uint64_t i = 0; i < count; ++i)
+                if ((format == 0 ? f.p[st + 6 + i] : f.u16(st + 10 + 2 * i)) >= glyphsOf)
+                    return "a character mapped to a glyph the font lacks";
         }
     }
 

@@ -98,6 +98,25 @@ TEST(FontCheck, DamagedFacesAreTurnedAwayAndTheBuiltInFontStandsIn) {
          }},
         {"a glyph box far outside the font's",
          [](Font& f) { put16(f, glyphOf(f, firstOutline(f)).first + 6, 0x7FFF); }},
+        // Found by the fuzzer too: the rasteriser reads the metrics of whatever glyph a character
+        // maps to.
+        {"a character mapped past the last glyph",
+         [](Font& f) {
+             const std::size_t cmap = tableOf(f, "cmap");
+             for (std::uint32_t i = 0; i < get16(f, cmap + 2); ++i) {
+                 const std::size_t st = cmap + get32(f, cmap + 4 + 8 * i + 4);
+                 if (get16(f, st) != 4) continue;
+                 const std::uint32_t seg2 = get16(f, st + 6);
+                 const std::size_t ends = st + 14, starts = ends + seg2 + 2, deltas = starts + seg2,
+                                   ranges = deltas + seg2;
+                 for (std::uint32_t s = 0; s < seg2; s += 2)
+                     if (get16(f, ranges + s) == 0 && get16(f, starts + s) < 0xFFFF) {
+                         put16(f, deltas + s, (0xFFFE - get16(f, starts + s)) & 0xFFFF);
+                         return;
+                     }
+             }
+             ADD_FAILURE() << "no format 4 segment to edit";
+         }},
         {"an unknown index format", [](Font& f) { put16(f, tableOf(f, "head") + 50, 7); }},
         {"a glyph index past glyf",
          [](Font& f) {
