@@ -12,6 +12,7 @@
 
 #include "app/game_setup.h"
 #include "app/match_harness.h"
+#include "app/notice_board.h"
 #include "app/run_files.h"
 #include "app/run_stats.h"
 #include "app/settings_binding.h"
@@ -100,6 +101,7 @@ class GameSession {
     std::unique_ptr<engine::Runtime> rt_;
     std::unique_ptr<SavedStores> stores_;
     std::unique_ptr<MatchHarness> harness_;
+    std::unique_ptr<NoticeBoard> notices_;
     std::unique_ptr<engine::InputStage> inputStage_;
     std::optional<engine::Script> script_;  // checked in step 4, handed to the input in step 7
     engine::ScriptSource* scriptSource_ = nullptr;
@@ -151,6 +153,8 @@ void GameSession::openStores() {
 
 void GameSession::addStages() {
     installAutoplay(*rt_, options_);
+    notices_ = std::make_unique<NoticeBoard>(*rt_);
+    rt_->addStage(notices_.get());
     if (options_.matches) {
         harness_ =
             std::make_unique<MatchHarness>(*options_.matches, options_.difficulty, options_.seed);
@@ -301,6 +305,14 @@ int GameSession::finish() {
             options_.screenshot.c_str());
         status_ = 1;
     }
+    // Nobody saw a notice: the run's progress did not all reach the disk, so it did not succeed.
+    if (headless_ && stores_ && stores_->failedSaves() > 0) {
+        std::fprintf(stderr,
+                     "tabletennis: progress could not be saved (%d saves failed; the storage: "
+                     "lines say why)\n",
+                     stores_->failedSaves());
+        status_ = 1;
+    }
     if (std::string error; !host_->closeLog(error)) {
         std::fprintf(stderr, "tabletennis: --host-log: %s\n", error.c_str());
         status_ = 1;
@@ -326,6 +338,8 @@ GameSession::~GameSession() {
     script_.reset();
     inputStage_.reset();
     harness_.reset();
+    if (notices_ && rt_) rt_->removeStage(notices_.get());
+    notices_.reset();
     // The preferences and settings let go of their files before the runtime ends its store.
     stores_.reset();
     rt_.reset();

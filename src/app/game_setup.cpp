@@ -8,8 +8,10 @@
 #include "app/run_files.h"
 #include "career/level_manager.h"
 #include "platform/core/log.h"
+#include "platform/core/player_notices.h"
 #include "platform/core/scene_loader.h"
 #include "platform/input/input.h"
+#include "platform/ui/localization.h"
 #include "platform/ui/ui_system.h"
 #include "state/game_manager.h"
 #include "state/preferences.h"
@@ -79,13 +81,47 @@ std::unique_ptr<engine::Runtime> startRuntime(const Options& options, bool headl
 SavedStores::SavedStores(engine::Runtime& rt, const std::filesystem::path& dataDir,
                          std::optional<Language> lang) {
     auto& saves = rt.setService(std::make_shared<engine::KeyValueStore>(dataDir));
+    saves_ = &saves;
     // The saved preferences are the store's one user; they let go of it before the runtime ends.
     Preferences::attach(&saves);
     // The game's own options live in a second file beside the preferences.
     settings_ = std::make_unique<engine::KeyValueStore>(dataDir, "settings.json");
+    // The player hears of a failed save once per cause, in their language; the terminal has the
+    // file and the reason. The game goes on, its progress in memory.
+    if (!rt.findService<engine::PlayerNotices>())
+        rt.setService(std::make_shared<engine::PlayerNotices>());
+    auto tell = [&rt](engine::KeyValueStore::SaveFailure why) {
+        using F = engine::KeyValueStore::SaveFailure;
+        auto* notices = rt.findService<engine::PlayerNotices>();
+        if (!notices) return;
+        // Each catalogue key stays one literal, or the catalogue check cannot find it.
+        // clang-format off
+        switch (why) {
+            case F::DiskFull:
+                notices->post(engine::trKey("无法保存进度：磁盘已满。请腾出空间，否则退出后本次的进度会丢失。"), {}, "save:disk-full");
+                break;
+            case F::NotWritable:
+                notices->post(engine::trKey("无法保存进度：存档文件夹不可写入。请检查它的权限，否则退出后本次的进度会丢失。"), {}, "save:not-writable");
+                break;
+            case F::HeldElsewhere:
+                notices->post(engine::trKey("无法保存进度：另一个游戏正在使用存档。请关闭另一个游戏后重新启动，否则退出后本次的进度会丢失。"), {}, "save:held-elsewhere");
+                break;
+            case F::None:
+            case F::Other:
+                notices->post(engine::trKey("无法保存进度，退出后本次的进度会丢失。"), {}, "save:other");
+                break;
+        }
+        // clang-format on
+    };
+    saves.onSaveFailed(tell);
+    settings_->onSaveFailed(tell);
     Settings::attach(settings_.get());
     // Over what was loaded, and not saved: a later choice in the settings panel still is.
     if (lang) Settings::Instance().languageForThisRun(*lang);
+}
+
+int SavedStores::failedSaves() const {
+    return (saves_ ? saves_->failedSaves() : 0) + (settings_ ? settings_->failedSaves() : 0);
 }
 
 SavedStores::~SavedStores() {

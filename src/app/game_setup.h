@@ -45,7 +45,11 @@ class SavedStores {
     SavedStores(const SavedStores&) = delete;
     SavedStores& operator=(const SavedStores&) = delete;
 
+    // Saves of either file that failed so far.
+    int failedSaves() const;
+
   private:
+    engine::KeyValueStore* saves_ = nullptr;
     std::unique_ptr<engine::KeyValueStore> settings_;
 };
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/file_io.h"
+
 namespace app {
 namespace {
 
@@ -69,30 +71,7 @@ bool readInputFile(const std::filesystem::path& file, std::size_t maxBytes, std:
 }
 
 bool writeOutputFile(const std::filesystem::path& file, std::string_view text, std::string& error) {
-    const std::string name = file.string();
-    Fd out{::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644)};
-    if (out.fd < 0) {
-        error = "cannot write " + name + ": " + reason(errno);
-        return false;
-    }
-    struct stat st {};
-    const bool regular = ::fstat(out.fd, &st) == 0 && S_ISREG(st.st_mode);
-    int err = 0;
-    while (!text.empty()) {
-        const ssize_t put = ::write(out.fd, text.data(), text.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            err = put < 0 ? errno : EIO;
-            break;
-        }
-        text.remove_prefix(static_cast<std::size_t>(put));
-    }
-    if (const int closed = out.close(); err == 0) err = closed;
-    if (err == 0) return true;
-    error = "cannot write " + name + ": " + reason(err);
-    // A short file would pass for a whole one; a device (/dev/full) is left alone.
-    if (regular && ::unlink(file.c_str()) == 0) error += " (the part written was removed)";
-    return false;
+    return engine::writeFileWhole(file, text, error);
 }
 
 }  // namespace app

@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/game_setup.h"
+#include "app/notice_board.h"
 #include "app/settings_binding.h"
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
@@ -41,6 +42,7 @@ struct WebGame {
     std::unique_ptr<engine::Runtime> rt;
     std::unique_ptr<engine::web::SaveSync> saves;
     std::unique_ptr<app::SavedStores> stores;
+    std::unique_ptr<app::NoticeBoard> notices;  // failed saves and loads, shown to the player
     std::unique_ptr<engine::InputStage> inputStage;
     engine::ScriptSource* script = nullptr;
     std::shared_ptr<engine::web::WebHost> host;
@@ -120,6 +122,8 @@ std::string start(WebGame& g) {
         return error.empty() ? "the scenes' build list cannot be read" : error;
     app::applyToGameState(o);
     app::installAutoplay(rt, o);
+    g.notices = std::make_unique<app::NoticeBoard>(rt);
+    rt.addStage(g.notices.get());
     g.inputStage = app::installInput(rt);
     std::optional<engine::Script> script;
     if (!o.script.empty()) {

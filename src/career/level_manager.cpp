@@ -224,10 +224,14 @@ engine::Routine LevelManager::OnLevelStatus() {
 
 void LevelManager::UpdateLevel() {
     Preferences& prefs = Preferences::Instance();
-    prefs.AddCoins(50);
+    {
+        // The pay and the unlock in one save.
+        Preferences::Batch batch;
+        prefs.AddCoins(50);
+        if (Current == prefs.Level() && Current < static_cast<int>(Levels.size()))
+            prefs.Level(prefs.Level() + 1);
+    }
     if (Coins) Coins->text = std::to_string(prefs.Coins());
-    if (Current == prefs.Level() && Current < static_cast<int>(Levels.size()))
-        prefs.Level(prefs.Level() + 1);
 }
 
 void LevelManager::ShowLevelLabel() {

@@ -2,6 +2,7 @@
 
 #include "state/game_manager.h"
 #include "state/preferences.h"
+#include "platform/core/player_notices.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/ui/localization.h"
@@ -44,6 +45,14 @@ engine::Routine LevelSelect::LevelStart() {
     // release the captured load operation once too often.
     engine::wait_until loaded([op = async] { return op->isDone(); });
     co_await loaded;
+    if (!async->failed()) co_return;
+    // The scene error is on the terminal; the player is told and is back on the level list.
+    const std::string scene = async->sceneName();
+    async.reset();
+    if (Load_Screen) Load_Screen->setActive(false);
+    if (FillBar) FillBar->value = 0.0f;
+    if (auto* notices = runtime().findService<engine::PlayerNotices>())
+        notices->post(engine::trKey("无法载入“{0}”，已返回。请重新安装游戏。"), {scene});
 }
 
 void LevelSelect::BackBtn() { runtime().loadScene(0); }

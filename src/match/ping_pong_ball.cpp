@@ -51,7 +51,27 @@ void PingPong_Ball::keepBelowCeiling() {
     if (p.y > kCeiling) transform().setPosition({p.x, kCeiling, p.z});
 }
 
-void PingPong_Ball::onUpdate() { keepBelowCeiling(); }
+void PingPong_Ball::onUpdate() {
+    keepBelowCeiling();
+    if (!pro) watchForRest();
+}
+
+void PingPong_Ball::watchForRest() {
+    const Vec3 at = transform().position();
+    const bool still = lastPlace_ && glm::length(at - *lastPlace_) < kRestMetresPerFrame;
+    lastPlace_ = at;
+    const bool atServeSpot = glm::length(at - firstpostion) < kServeSpotMetres ||
+                             glm::length(at - secondPosition) < kServeSpotMetres;
+    if (!still || atServeSpot || !rallyOpen() || firstServe) {
+        restingFor_ = 0.0f;
+        return;
+    }
+    restingFor_ += runtime().time().deltaTime;
+    if (restingFor_ < kRestDecidesSeconds) return;
+    restingFor_ = 0.0f;
+    groundCount = 0;
+    endAsFourthContact(true);
+}
 void PingPong_Ball::onLateUpdate() { keepBelowCeiling(); }
 
 void PingPong_Ball::Serve(engine::Transform* t) {
@@ -136,18 +156,28 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
         if (pro && tag == "Wall") groundCount = std::max(groundCount, 4);
         if (groundCount >= 4) {
             groundCount = 0;
-            // The point goes against the side whose half was touched last; none before a stroke,
-            // and none when the net has already charged this rally.
-            const bool userSide = tableSideName && *tableSideName == "UserSideTable";
-            const bool aiSide = tableSideName && *tableSideName == "AiSideTable";
-            const bool hitter = batStatus == "abat" || batStatus == "ubat";
-            if (hitter && (userSide || aiSide) && decideRally()) {
-                if (userSide && aiBatScript) aiBatScript->AddPoint();
-                if (aiSide && userBatScript) userBatScript->AddPoint();
-            }
-            Reset();
+            endAsFourthContact(false);
         }
     }
+}
+
+void PingPong_Ball::endAsFourthContact(bool atRest) {
+    // The point goes against the side whose half was touched last; none before a stroke, and
+    // none when the net has already charged this rally.
+    const bool userSide = tableSideName && *tableSideName == "UserSideTable";
+    const bool aiSide = tableSideName && *tableSideName == "AiSideTable";
+    const bool hitter = batStatus == "abat" || batStatus == "ubat";
+    if (hitter && (userSide || aiSide) && decideRally()) {
+        if (userSide && aiBatScript) aiBatScript->AddPoint();
+        if (aiSide && userBatScript) userBatScript->AddPoint();
+    } else if (atRest && decideRally()) {
+        // A ball that came to rest before touching a half: against whoever struck it last, the
+        // server while the serve is still under way.
+        const bool againstUser = firstServe ? !ai_serve : batStatus == "ubat";
+        if (againstUser && aiBatScript) aiBatScript->AddPoint();
+        if (!againstUser && userBatScript) userBatScript->AddPoint();
+    }
+    Reset();
 }
 
 void PingPong_Ball::Reset() {

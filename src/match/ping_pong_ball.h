@@ -44,6 +44,12 @@ class PingPong_Ball : public engine::Component {
     engine::Vec3 spin{0.0f};
 
     static constexpr float kCeiling = 2.2f;
+    // A ball lying still in an open rally, away from both serve spots, for this long (game time)
+    // ends the rally as its fourth contact would: under or beside the table nothing else would.
+    static constexpr float kRestDecidesSeconds = 2.0f;
+    // Still: it moved less than this in a frame. Away: this far from a serve spot.
+    static constexpr float kRestMetresPerFrame = 0.0005f;
+    static constexpr float kServeSpotMetres = 0.3f;
 
     void onStart() override;
     void onDestroy() override;
@@ -79,6 +85,12 @@ class PingPong_Ball : public engine::Component {
     // Pro: the spin's lift for the physics step about to run, and the spin's wearing off.
     void spinStep(float dt);
     int spinHook_ = 0;
+    // The fourth contact's ruling: the point against the side whose half was touched last (none
+    // before a stroke, none when the net has charged the rally already), then the next serve.
+    // `atRest`: the ball lay still; with no half touched the point goes against the last hitter.
+    void endAsFourthContact(bool atRest);
+    // Ends the rally of a ball that has lain still for kRestDecidesSeconds (classic mode).
+    void watchForRest();
 
     float speed = 12.0f;
     bool firstServe = false;
@@ -86,4 +98,6 @@ class PingPong_Ball : public engine::Component {
     int resets_ = 0;
     bool decided_ = false;  // this rally's point has been awarded; cleared by the next reset
     bool waiting_ = false;  // reset and not served since: no rally to score in
+    std::optional<engine::Vec3> lastPlace_;
+    float restingFor_ = 0.0f;
 };

@@ -11,8 +11,10 @@
 #include "state/settings.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/core/player_notices.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "platform/ui/localization.h"
 
 using engine::Ref;
 using engine::SceneObject;
@@ -104,8 +106,12 @@ void MainMenu::buy(const Shelf& shelf, int val) {
         NotEnoughCoins();
         return;
     }
-    SubCoins(p.price);
-    (prefs.*(p.buy))(1);
+    {
+        // The price and the ownership in one save: a kill in between loses neither.
+        Preferences::Batch batch;
+        SubCoins(p.price);
+        (prefs.*(p.buy))(1);
+    }
     ownedLook(shelf.list, val);
 }
 
@@ -275,7 +281,19 @@ engine::Routine MainMenu::StartGame() {
     if (AdEmpty::Instance) AdEmpty::Instance->ADShowNative(false);
     engine::wait_seconds wait(3.0f);
     co_await wait;
-    runtime().loadScene("GamePlay");
+    // In the background, so that a match that cannot load gives the menu back rather than
+    // leaving the loading screen up for good.
+    auto load = runtime().loadSceneAsync("GamePlay");
+    engine::wait_until loaded([load] { return load->isDone(); });
+    co_await loaded;
+    if (!load->failed()) co_return;
+    // The scene error is on the terminal; the player is told and is back on the menu.
+    show(LoadingObj, false);
+    show(SelectOppObj, false);
+    show(MenuObj, true);
+    if (auto* notices = runtime().findService<engine::PlayerNotices>())
+        notices->post(engine::trKey("无法载入“{0}”，已返回。请重新安装游戏。"),
+                      {load->sceneName()});
 }
 
 void MainMenu::Exit() { runtime().quit(0); }

@@ -40,6 +40,8 @@ const Preferences::Entry Preferences::kEntries[] = {
 
 Preferences* Preferences::_instance = nullptr;
 engine::KeyValueStore* Preferences::store_ = nullptr;
+int Preferences::batchDepth_ = 0;
+bool Preferences::batchDirty_ = false;
 
 namespace {
 
@@ -88,14 +90,26 @@ void Preferences::Load() {
     }
 }
 
+Preferences::Batch::Batch() { ++batchDepth_; }
+
+Preferences::Batch::~Batch() {
+    if (--batchDepth_ > 0 || !batchDirty_) return;
+    batchDirty_ = false;
+    Instance().Save();
+}
+
 void Preferences::Save() {
+    if (batchDepth_ > 0) {
+        batchDirty_ = true;
+        return;
+    }
     if (!store_) {
         reportMissingStore();
         return;
     }
     for (const Entry& e : kEntries) store_->set(e.key, this->*e.field);
     // A failed write is reported by the store itself; the values stay right in memory.
-    store_->save();
+    lastSaveOk_ = store_->save();
 }
 
 void Preferences::set(std::int32_t& field, std::int32_t value) {

@@ -1,7 +1,8 @@
 // Everything that survives a restart: unlocked level, coins, owned and selected tables and
 // rackets, and the rating flags. The only user of prefs.json (the game's own settings keep a file
 // of their own, see settings.h); every change is written through at once, so a crash never loses
-// a purchase or a reward.
+// a purchase or a reward. An action that changes several entries (a purchase: the price and the
+// ownership; a won level: the coins and the unlock) opens a Batch, so that it is one save.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,20 @@ class Preferences {
     std::int32_t BuyRacket8() const { return _isBuyRacket8; }
     void BuyRacket8(std::int32_t value);
 
+    // While one lives, setters change the values in memory only; when the outermost one ends, every
+    // change made under it is written in one atomic save. So a kill at any instant leaves the state
+    // before the action or the state after it, never half of it.
+    class Batch {
+      public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
+    // Whether the last save reached the file (true while nothing has failed yet).
+    bool lastSaveOk() const { return lastSaveOk_; }
+
     // Empties the whole store, flushes it and loads again, so every value returns to its default
     // and the store holds no entries until the next change.
     void Reset();
@@ -80,6 +95,9 @@ class Preferences {
     void set(std::int32_t& field, std::int32_t value);
 
     static Preferences* _instance;
+    static int batchDepth_;
+    static bool batchDirty_;
+    bool lastSaveOk_ = true;
     static engine::KeyValueStore* store_;
 
     // Owned and flag values are 0 or 1; stored values are kept as they are, without range checks,

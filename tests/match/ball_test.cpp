@@ -127,6 +127,87 @@ TEST_F(MatchTest, FourRealBouncesOnThePlayersHalfGiveTheComputerThePoint) {
     EXPECT_EQ(ball->lastTableSide(), std::optional<std::string>("UserSideTable"));
 }
 
+// ---- a ball at rest
+
+struct RestCase {
+    const char* label;
+    const char* batStatus;
+    char lastHalf;  // 'U', 'A', or 0: none touched
+    Vec3 at;        // where it lies; {0, -1, 0} and {0, -2, 0}: the first and the second serve spot
+    float seconds;
+    Scorer scorer;
+    bool ends;
+};
+
+class BallAtRest : public MatchTest, public ::testing::WithParamInterface<RestCase> {};
+
+// A classic ball lying still in an open rally, away from the serve spots, for 2 s ends the rally
+// as its fourth contact would; under or beside the table nothing else would end it.
+TEST_P(BallAtRest, DecidesTheRallyAfterTwoSecondsAsTheFourthContactWould) {
+    const RestCase& c = GetParam();
+    ball->batStatus = c.batStatus;
+    if (c.lastHalf) ballTouches(c.lastHalf == 'U' ? *userTable : *aiTable);
+    ballBody->setUseGravity(false);
+    ballBody->setVelocity(Vec3(0.0f));
+    ballObj->transform().setPosition(c.at.y == -1.0f   ? kFirstSpot
+                                     : c.at.y == -2.0f ? kSecondSpot
+                                                       : c.at);
+    frames(static_cast<int>(c.seconds * 50.0f + 0.5f), 0.02f);
+    EXPECT_EQ(user->points, c.scorer == Scorer::Player ? 1 : 0);
+    EXPECT_EQ(ai->points, c.scorer == Scorer::Computer ? 1 : 0);
+    EXPECT_EQ(ball->resets(), c.ends ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rally, BallAtRest,
+    ::testing::Values(
+        RestCase{"UnderTheTableAfterTheComputersHalf",
+                 "ubat",
+                 'A',
+                 {0.3f, 0.2f, 0.5f},
+                 2.2f,
+                 Scorer::Player,
+                 true},
+        RestCase{"BesideTheTableAfterThePlayersHalf",
+                 "abat",
+                 'U',
+                 {2.6f, 0.2f, -1.0f},
+                 2.2f,
+                 Scorer::Computer,
+                 true},
+        RestCase{"NoHalfTouchedGoesAgainstThePlayerWhoStruckLast",
+                 "ubat",
+                 0,
+                 {0.2f, 0.2f, -0.5f},
+                 2.2f,
+                 Scorer::Computer,
+                 true},
+        RestCase{"NoHalfTouchedGoesAgainstTheComputerWhenItStruckLast",
+                 "abat",
+                 0,
+                 {0.2f, 0.2f, 0.5f},
+                 2.2f,
+                 Scorer::Player,
+                 true},
+        RestCase{"NotYetTwoSeconds", "ubat", 'A', {0.3f, 0.2f, 0.5f}, 1.8f, Scorer::Nobody, false},
+        RestCase{
+            "AtTheFirstServeSpot", "ubat", 'A', {0.0f, -1.0f, 0.0f}, 3.0f, Scorer::Nobody, false},
+        RestCase{
+            "AtTheSecondServeSpot", "abat", 'U', {0.0f, -2.0f, 0.0f}, 3.0f, Scorer::Nobody, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(MatchTest, ABallAtRestInProModeIsLeftToTheFloorRule) {
+    GameManager::Instance().pro = true;
+    ball->pro = true;
+    ball->batStatus = "ubat";
+    ballTouches(*aiTable);
+    ballBody->setUseGravity(false);
+    ballBody->setVelocity(Vec3(0.0f));
+    ballObj->transform().setPosition({0.3f, 0.2f, 0.5f});
+    frames(150, 0.02f);
+    EXPECT_EQ(ball->resets(), 0);
+}
+
 // ---- the height ceiling
 
 struct CeilingCase {

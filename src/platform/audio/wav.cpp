@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/core/file_io.h"
+
 namespace engine {
 namespace {
 
@@ -158,23 +160,16 @@ std::shared_ptr<AudioClip> decodeWav(std::span<const std::uint8_t> bytes, std::s
 
 std::shared_ptr<AudioClip> loadWavFile(const std::filesystem::path& file, std::string_view name,
                                        std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return fail(error, name, "no such file (looked for " + file.string() + ")");
-    std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes;
-    if (in) {
-        in.seekg(0, std::ios::end);
-        const auto end = in.tellg();
-        in.seekg(0, std::ios::beg);
-        if (end >= 0) {
-            bytes.resize(static_cast<std::size_t>(end));
-            in.read(reinterpret_cast<char*>(bytes.data()),
-                    static_cast<std::streamsize>(bytes.size()));
-        }
+    std::string why;
+    switch (readFileBounded(file, file_limits::kSound, bytes, why)) {
+        case FileRead::Ok:
+            return decodeWav(bytes, name, error);
+        case FileRead::Missing:
+            return fail(error, name, "no such file (looked for " + file.string() + ")");
+        default:
+            return fail(error, name, "cannot read " + why);
     }
-    if (!in) return fail(error, name, "cannot read " + file.string());
-    return decodeWav(bytes, name, error);
 }
 
 std::vector<std::uint8_t> encodeWav16(std::span<const std::int16_t> samples, int channels,

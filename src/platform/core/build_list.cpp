@@ -5,6 +5,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/file_io.h"
+
 namespace engine {
 
 std::optional<BuildList> BuildList::make(std::vector<BuildEntry> entries, std::string& error) {
@@ -36,14 +38,12 @@ std::optional<BuildList> BuildList::make(std::vector<BuildEntry> entries, std::s
 }
 
 std::optional<BuildList> BuildList::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot read the build list";
+    std::string text, why;
+    if (readFileBounded(file, file_limits::kBuildList, text, why) != FileRead::Ok) {
+        error = why + "; cannot read the build list";
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_array()) {
         error = file.string() + ": expected an array of {\"position\", \"name\", \"file\"}";
         return std::nullopt;

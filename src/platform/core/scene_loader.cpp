@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/core/component.h"
+#include "platform/core/file_io.h"
 #include "platform/core/reflection.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
@@ -407,20 +408,17 @@ bool SceneLoader::parse(std::string_view text, std::string_view label, Json& out
 
 bool SceneLoader::readFile(const std::filesystem::path& file, std::string& text,
                            std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = file.string() + ": missing scene file";
-        return false;
+    std::string why;
+    switch (readFileBounded(file, file_limits::kScene, text, why)) {
+        case FileRead::Ok:
+            return true;
+        case FileRead::Missing:
+            error = file.string() + ": missing scene file";
+            return false;
+        default:
+            error = why + "; cannot read the scene file";
+            return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot read the scene file";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
 }
 
 std::unique_ptr<LoadedScene> SceneLoader::fromJson(Runtime& runtime, const Json& data,

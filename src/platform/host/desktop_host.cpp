@@ -1,5 +1,8 @@
 #include "platform/host/desktop_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -43,10 +46,17 @@ DesktopHost::~DesktopHost() {
 
 bool DesktopHost::open(std::string& error) {
     if (options_.logFile.empty()) return true;
-    log_ = std::fopen(options_.logFile.c_str(), "w");
+    // Opened without waiting: a pipe that nothing reads is refused at once rather than blocking
+    // the start, and one that stops taking lines is a write error, reported at the end.
+    const int fd = ::open(options_.logFile.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd >= 0) log_ = ::fdopen(fd, "w");
     if (!log_) {
-        error =
-            "cannot write the host log " + options_.logFile.string() + ": " + std::strerror(errno);
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        error = "cannot write the host log " + options_.logFile.string() + ": " +
+                (err == ENXIO ? std::string("nothing reads from it (a pipe without a reader)")
+                              : std::string(std::strerror(err)));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/core/file_io.h"
 #include "platform/core/log.h"
 #include "platform/host/host_bridge.h"
 #include "platform/ui/button.h"
@@ -82,9 +83,11 @@ void NativeAd::finishLoad() {
     auto fail = [&](const std::string& why) {
         if (onFailed) onFailed(why);
     };
-    std::ifstream in(root_ / "ads" / "ads.json");
-    if (!in) return fail("no advertisements (cannot read ads/ads.json)");
-    const Json doc = Json::parse(in, nullptr, false);
+    std::string text, why;
+    if (readFileBounded(root_ / "ads" / "ads.json", file_limits::kSmallData, text, why) !=
+        FileRead::Ok)
+        return fail("no advertisements (cannot read " + why + ")");
+    const Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("placements") ||
         !doc["placements"].is_object())
         return fail("ads/ads.json is not a list of placements");

@@ -57,8 +57,9 @@ void GlTextures::upload(const Texture& t, const Entry& e) {
     // shader decodes to linear itself.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (t.width() == 0 || t.height() == 0) return;  // an empty crop: nothing to show
+    const std::span<const std::uint8_t> px = t.pixels();  // first: it may settle the size
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 t.pixels().data());
+                 px.data());
     const GLint wrap = t.repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/core/file_io.h"
 #include "platform/core/runtime.h"
 
 namespace engine {
@@ -83,14 +84,12 @@ MaterialRef RenderAssets::loadMaterial(std::string_view path, std::string& error
         error = "material \"" + std::string(path) + "\": " + *problem;
         return nullptr;
     }
-    std::ifstream in(root_ / path);
-    if (!in) {
-        error = "cannot open material file " + (root_ / path).string();
+    std::string text, unread;
+    if (readFileBounded(root_ / path, file_limits::kSmallData, text, unread) != FileRead::Ok) {
+        error = "cannot open material file " + unread;
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json description = Json::parse(text.str(), nullptr, false);
+    Json description = Json::parse(text, nullptr, false);
     if (description.is_discarded() || !description.is_object()) {
         error = "material file " + std::string(path) + " is not a JSON object";
         return nullptr;

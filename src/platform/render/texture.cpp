@@ -7,12 +7,42 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/core/file_io.h"
 #include "platform/core/log.h"
 
 namespace engine {
 namespace {
 
 std::atomic<std::uint64_t> nextTextureId{1};
+
+// What a texture whose pixels cannot be had shows instead: small, whatever its file claimed.
+constexpr int kStandInSize = 8;
+
+// Only PNG is shipped; its header gives the size before anything is allocated.
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+// Empty when `bytes` start as a PNG whose IHDR gives a size within the cap (then in w, h).
+std::string pngProblem(const std::vector<unsigned char>& bytes, int& w, int& h) {
+    if (bytes.size() < 33 ||
+        !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
+        return "not a PNG file";
+    if (bigEndian32(&bytes[8]) != 13 ||
+        std::string_view(reinterpret_cast<const char*>(&bytes[12]), 4) != "IHDR")
+        return "a PNG file without its header";
+    const std::uint32_t width = bigEndian32(&bytes[16]), height = bigEndian32(&bytes[20]);
+    if (width == 0 || height == 0) return "an empty image";
+    if (width > kMaxTextureSide || height > kMaxTextureSide)
+        return std::to_string(width) + "x" + std::to_string(height) + " pixels, over the " +
+               std::to_string(kMaxTextureSide) + " a side the game takes";
+    w = static_cast<int>(width);
+    h = static_cast<int>(height);
+    return {};
+}
 
 std::uint8_t toByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -49,20 +79,26 @@ std::vector<std::uint8_t>& Texture::data() const {
     } else {
         int w = 0, h = 0, channels = 0;
         stbi_uc* px = nullptr;
-        if (std::FILE* f = std::fopen(file_.c_str(), "rb")) {
-            px = stbi_load_from_file(f, &w, &h, &channels, 4);
-            std::fclose(f);
-        }
+        std::vector<unsigned char> encoded;
+        std::string why;
+        if (readFileBounded(file_, file_limits::kTexture, encoded, why) == FileRead::Ok &&
+            pngProblem(encoded, w, h).empty() && w == width_ && h == height_)
+            px = stbi_load_from_memory(encoded.data(), static_cast<int>(encoded.size()), &w, &h,
+                                       &channels, 4);
         const bool fits = px && w == width_ && h == height_;
         if (fits) rgba_.assign(px, px + bytes);
         if (px) stbi_image_free(px);
         if (fits) return rgba_;
     }
-    // The file changed or broke since it was first read: show magenta rather than crash.
+    // The file is damaged or changed since its header was read: a small magenta square rather
+    // than a crash, or an allocation of whatever size the header claimed.
     log::reportError("texture " + (remake_ ? name_ : file_.string()) +
-                     " can no longer be read; drawn in magenta");
-    rgba_.assign(bytes, 0);
-    for (std::size_t i = 0; i < bytes; i += 4) rgba_[i] = rgba_[i + 2] = rgba_[i + 3] = 255;
+                     " can no longer be read; drawn as a small magenta square");
+    width_ = height_ = kStandInSize;
+    const std::size_t standIn = std::size_t{kStandInSize} * kStandInSize * 4;
+    rgba_.assign(standIn, 0);
+    for (std::size_t i = 0; i < standIn; i += 4) rgba_[i] = rgba_[i + 2] = rgba_[i + 3] = 255;
+    standIn_ = true;  // not to be released and read again
     return rgba_;
 }
 
@@ -75,7 +111,7 @@ std::shared_ptr<Texture> Texture::remakeable(std::string name, int width, int he
 }
 
 bool Texture::releasePixels() const {
-    if ((file_.empty() && !remake_) || changed_ || pending_) return false;
+    if ((file_.empty() && !remake_) || changed_ || standIn_ || pending_) return false;
     std::vector<std::uint8_t>().swap(rgba_);
     pending_ = true;
     return true;
@@ -164,17 +200,16 @@ std::optional<std::string> assetPathProblem(std::string_view path) {
 
 TextureRef loadTextureFile(const std::filesystem::path& file, std::string name,
                            std::string& error) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) {
-        error = "cannot open " + file.string();
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (readFileBounded(file, file_limits::kTexture, bytes, why) != FileRead::Ok) {
+        error = "cannot open " + why;
         return nullptr;
     }
     // Only the header now; the pixels are decoded when something first needs them.
-    int w = 0, h = 0, channels = 0;
-    const int ok = stbi_info_from_file(f, &w, &h, &channels);
-    std::fclose(f);
-    if (!ok || w <= 0 || h <= 0) {
-        error = file.string() + " is not an image: " + stbi_failure_reason();
+    int w = 0, h = 0;
+    if (const std::string problem = pngProblem(bytes, w, h); !problem.empty()) {
+        error = file.string() + " is not an image: " + problem;
         return nullptr;
     }
     return std::make_shared<Texture>(std::move(name), w, h, file);

@@ -38,7 +38,8 @@ class Texture {
     const std::string& name() const { return name_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    // Rows from the top of the image down, 4 bytes a pixel.
+    // Rows from the top of the image down, 4 bytes a pixel. Decoding may find the file damaged and
+    // make the texture a small stand-in: read the size after the pixels.
     std::span<const std::uint8_t> pixels() const { return data(); }
     // Pixel at (x, y) counted from the bottom left, as UVs and screen points are; 0..1 per channel.
     // Asserts that the point lies inside.
@@ -75,13 +76,15 @@ class Texture {
     std::vector<std::uint8_t>& data() const;
 
     std::string name_;
-    int width_ = 0;
-    int height_ = 0;
+    // Mutable: a file that fails to decode becomes a small stand-in of its own size.
+    mutable int width_ = 0;
+    mutable int height_ = 0;
     mutable std::vector<std::uint8_t> rgba_;
     std::filesystem::path file_;  // the image file the pixels came from, if any
     std::function<std::vector<std::uint8_t>()> remake_;  // or what makes them again
     mutable bool pending_ = false;  // pixels not in memory: not read yet, or released
     bool changed_ = false;          // edited since made or read: no longer to be had again
+    mutable bool standIn_ = false;  // the file failed to decode: the stand-in is what it is
     bool repeat_ = true;
     std::uint64_t id_;
     std::uint64_t version_ = 1;
@@ -93,8 +96,13 @@ using TextureRef = std::shared_ptr<Texture>;
 // is a plain relative path inside the asset folder.
 std::optional<std::string> assetPathProblem(std::string_view path);
 
-// Reads a PNG/JPEG/TGA/BMP file into RGBA8; null with `error` set ("cannot open ...", "... is not
-// an image: ...") when it fails. `name` becomes the texture's name.
+// The widest and tallest image the game takes, pixels.
+inline constexpr int kMaxTextureSide = 8192;
+
+// A PNG file (the one format the game ships) of at most kMaxTextureSide a side, as RGBA8; null
+// with `error` set ("cannot open ...", "... is not an image: ...") when it is not one. Only the
+// header is read now; pixels that then fail to decode are a small magenta stand-in.
+// `name` becomes the texture's name.
 TextureRef loadTextureFile(const std::filesystem::path& file, std::string name, std::string& error);
 
 // Scene data names a texture by its path below the asset folder ("textures/table_0.png"), or null.

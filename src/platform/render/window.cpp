@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/core/file_io.h"
 #include "platform/input/input_stage.h"
 #include "platform/render/gl.h"
 
@@ -372,22 +373,12 @@ bool Window::screenshot(const std::filesystem::path& png, std::string& error) {
         error = "cannot encode the screenshot " + png.string();
         return false;
     }
-    std::FILE* f = std::fopen(png.c_str(), "wb");
-    if (!f) {
-        error = "cannot write the screenshot " + png.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int err = ok ? 0 : errno;
-    if (std::fclose(f) != 0) {
-        if (ok) err = errno;
-        ok = false;
-    }
-    if (ok) return true;
-    error = "cannot write the screenshot " + png.string() + ": " + std::strerror(err ? err : EIO);
-    // A cut-off picture would pass for one; a device (/dev/full) is left alone.
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(png, ec)) std::filesystem::remove(png, ec);
+    // Whole or an error, never waited on (a pipe without a reader); a cut-off picture is removed.
+    std::string why;
+    if (writeFileWhole(
+            png, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why))
+        return true;
+    error = "cannot write the screenshot " + why.substr(why.find(' ', why.find(' ') + 1) + 1);
     return false;
 }
 

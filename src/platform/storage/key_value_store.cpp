@@ -14,6 +14,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -214,6 +215,7 @@ void KeyValueStore::set(std::string_view key, int value) {
     const auto it = values_.find(key);
     if (it != values_.end()) {
         it->second = value;
+        if (!setSinceLoad_.contains(key)) setSinceLoad_.emplace(key);
         return;
     }
     // Checked here rather than at save(), so one bad key cannot block saving everything else.
@@ -225,6 +227,7 @@ void KeyValueStore::set(std::string_view key, int value) {
         return;
     }
     values_.emplace(key, value);
+    setSinceLoad_.emplace(key);
 }
 
 void KeyValueStore::deleteAll() {
@@ -371,7 +374,7 @@ namespace {
 
 // Creates the folder and any missing parents, each recorded in its own parent so that a crash
 // cannot lose them; the reason when it cannot.
-std::optional<std::string> createFolders(const fs::path& folder) {
+std::optional<std::string> createFolders(const fs::path& folder, int& errOut) {
     std::vector<fs::path> missing;
     std::error_code ec;
     for (fs::path p = folder; !p.empty() && !fs::exists(fs::status(p, ec)); p = p.parent_path()) {
@@ -380,23 +383,32 @@ std::optional<std::string> createFolders(const fs::path& folder) {
     }
     if (missing.empty()) return std::nullopt;
     fs::create_directories(folder, ec);
-    if (ec) return "cannot create folder " + folder.string() + ": " + ec.message();
+    if (ec) {
+        errOut = ec.value();
+        return "cannot create folder " + folder.string() + ": " + ec.message();
+    }
     for (const fs::path& dir : missing)
-        if (const int err = syncFolder(dir.parent_path()); err != 0)
+        if (const int err = syncFolder(dir.parent_path()); err != 0) {
+            errOut = err;
             return "cannot flush folder " + dir.parent_path().string() + ": " + errnoText(err);
+        }
     return std::nullopt;
 }
 
 // Writes `text` to a fresh temporary file beside `file`, flushes it and renames it over `file`,
 // then flushes the folder: a crash leaves the old file or the new one, never a part. The reason
-// when it cannot (the temporary file is removed).
+// when it cannot (the temporary file is removed), its errno in `errOut`.
 std::optional<std::string> replaceFile(const fs::path& file, const fs::path& folder,
-                                       const std::string& text) {
+                                       const std::string& text, int& errOut) {
     const fs::path temp = file.string() + std::string(kTempInfix) + std::to_string(::getpid()) +
                           "-" + std::to_string(gTempCounter++);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot create " + temp.string() + ": " + errnoText(errno);
+    if (fd < 0) {
+        errOut = errno;
+        return "cannot create " + temp.string() + ": " + errnoText(errOut);
+    }
     const auto abandon = [&](const std::string& what, int err, bool open) {
+        errOut = err;
         if (open) ::close(fd);
         ::unlink(temp.c_str());
         return what + " " + temp.string() + ": " + errnoText(err);
@@ -406,9 +418,28 @@ std::optional<std::string> replaceFile(const fs::path& file, const fs::path& fol
     if (::close(fd) != 0) return abandon("cannot close", errno, false);
     if (::rename(temp.c_str(), file.c_str()) != 0)
         return abandon("cannot rename over the file from", errno, false);
-    if (const int err = syncFolder(folder); err != 0)
+    if (const int err = syncFolder(folder); err != 0) {
+        errOut = err;
         return "written, but cannot flush folder " + folder.string() + ": " + errnoText(err);
+    }
     return std::nullopt;
+}
+
+KeyValueStore::SaveFailure failureOf(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+            return KeyValueStore::SaveFailure::DiskFull;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+        case ENOTDIR:  // the data folder is a file
+        case EEXIST:
+        case EISDIR:
+            return KeyValueStore::SaveFailure::NotWritable;
+        default:
+            return KeyValueStore::SaveFailure::Other;
+    }
 }
 
 }  // namespace
@@ -432,27 +463,68 @@ bool KeyValueStore::lockForFirstSave() {
     return true;
 }
 
-bool KeyValueStore::save() {
-    const auto fail = [this](const std::string& what) {
-        log::reportError("storage: cannot save " + file_.string() + ": " + what);
-        return false;
-    };
-    if (lock_ == Lock::HeldElsewhere) return false;  // reported when it was found
-    try {
-        if (damagedInPlace_ && !setAside("could not be read earlier"))
-            return fail("the unreadable file there could not be moved aside");
-
+std::string KeyValueStore::compose() {
+    const auto render = [this] {
         Json doc = Json::object();
         for (const auto& [key, text] : unread_) doc[key] = Json::parse(text);
         for (const auto& [key, value] : values_) doc[key] = value;
-        const std::string text = doc.dump(2) + "\n";
+        // Compact: what is written must stay within what is read back.
+        return doc.dump() + "\n";
+    };
+    std::string text = render();
+    if (text.size() <= kMaxBytes) return text;
+    // Entries the game has not set in this run are none of its own: they go first, so the save
+    // stays one that the next start reads.
+    const std::size_t before = unread_.size() + values_.size();
+    unread_.clear();
+    std::erase_if(values_,
+                  [this](const auto& entry) { return !setSinceLoad_.contains(entry.first); });
+    const std::size_t dropped = before - unread_.size() - values_.size();
+    text = render();
+    log::reportError("storage: " + file_.string() + " would be larger than " +
+                     std::to_string(kMaxBytes) + " bytes; dropped " + std::to_string(dropped) +
+                     " entries the game does not use");
+    if (text.size() > kMaxBytes)
+        throw std::length_error("the save would be " + std::to_string(text.size()) +
+                                " bytes, over the " + std::to_string(kMaxBytes) +
+                                " the game reads back");
+    return text;
+}
 
-        if (auto why = createFolders(folder_)) return fail(*why);
-        if (!lockForFirstSave()) return false;
-        if (auto why = replaceFile(file_, folder_, text)) return fail(*why);
+bool KeyValueStore::save() {
+    const auto fail = [this](const std::string& what, SaveFailure why) {
+        lastFailure_ = why;
+        ++failedSaves_;
+        log::reportError("storage: cannot save " + file_.string() + ": " + what);
+        if (onFailure_) onFailure_(why);
+        return false;
+    };
+    if (lock_ == Lock::HeldElsewhere) {
+        // Reported on the terminal when it was found; the player hears of it at the first save.
+        lastFailure_ = SaveFailure::HeldElsewhere;
+        ++failedSaves_;
+        if (onFailure_) onFailure_(lastFailure_);
+        return false;
+    }
+    try {
+        if (damagedInPlace_ && !setAside("could not be read earlier"))
+            return fail("the unreadable file there could not be moved aside",
+                        SaveFailure::NotWritable);
+
+        const std::string text = compose();
+        int err = 0;
+        if (auto why = createFolders(folder_, err)) return fail(*why, failureOf(err));
+        if (!lockForFirstSave()) {
+            lastFailure_ = SaveFailure::HeldElsewhere;
+            ++failedSaves_;
+            if (onFailure_) onFailure_(lastFailure_);
+            return false;
+        }
+        if (auto why = replaceFile(file_, folder_, text, err)) return fail(*why, failureOf(err));
+        lastFailure_ = SaveFailure::None;
         return true;
     } catch (const std::exception& e) {
-        return fail(e.what());
+        return fail(e.what(), SaveFailure::Other);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,28 @@ class KeyValueStore {
     void deleteAll();
     // Atomically replaces the file with the values in memory, creating the folder if needed;
     // entries that could not be read at load are written back as they were unless set since.
+    // Written compactly and never over the size load() reads: entries not set since load are
+    // dropped first (reported) when keeping them would pass it.
     // Returns false (and reports the path and reason) if the file could not be written; a store
     // that found another copy on its folder returns false without a further report.
     bool save();
+
+    // Why saving failed, by what a player can do about it.
+    enum class SaveFailure {
+        None,
+        DiskFull,       // no space left (or over the quota)
+        NotWritable,    // a read-only folder, no permission, the folder is a file
+        HeldElsewhere,  // another copy of the game holds the folder
+        Other,
+    };
+    // The cause of the last save's failure (None after a save that worked).
+    SaveFailure lastFailure() const { return lastFailure_; }
+    // How many saves have failed over the store's life.
+    int failedSaves() const { return failedSaves_; }
+    // Called at every failed save, after the terminal has been told.
+    void onSaveFailed(std::function<void(SaveFailure)> listener) {
+        onFailure_ = std::move(listener);
+    }
 
     // The file this store reads and writes.
     const std::filesystem::path& file() const;
@@ -53,6 +73,9 @@ class KeyValueStore {
     // Takes the folder's lock when there was no folder to lock at load; false when another copy
     // holds it or has saved there since this one started (reported).
     bool lockForFirstSave();
+    // The file's text: compact JSON no larger than what load() accepts, entries the game has not
+    // set since load dropped (reported) when it would be; throws when even that is too large.
+    std::string compose();
 
     std::filesystem::path folder_;
     std::filesystem::path file_;
@@ -63,6 +86,12 @@ class KeyValueStore {
     bool damagedInPlace_ = false;
     // Whether load() found anything at file_ (a later save must not replace a stranger's file).
     bool foundAtLoad_ = false;
+    // Keys set() in this run: the game's own. The others are dropped first when a save would be
+    // too large to read back.
+    std::set<std::string, std::less<>> setSinceLoad_;
+    SaveFailure lastFailure_ = SaveFailure::None;
+    int failedSaves_ = 0;
+    std::function<void(SaveFailure)> onFailure_;
     Lock lock_ = Lock::None;
     int lockFd_ = -1;
 };

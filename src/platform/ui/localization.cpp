@@ -6,6 +6,9 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/core/file_io.h"
+#include "platform/core/log.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -60,24 +63,25 @@ std::string trFormat(std::string_view key, std::initializer_list<std::string_vie
 
 bool useLanguage(const std::filesystem::path& folder, std::string_view code, std::string* error) {
     const std::filesystem::path file = folder / (std::string(code) + ".json");
-    std::ifstream in(file);
-    if (!in) {
-        if (error) *error = "cannot read " + file.string();
+    std::string text, why;
+    if (readFileBounded(file, file_limits::kCatalogue, text, why) != FileRead::Ok) {
+        if (error) *error = "cannot read " + why;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (!j.is_object()) {
         if (error) *error = file.string() + " is not a JSON object";
         return false;
     }
     Catalogue next;
     next.code = std::string(code);
+    // One odd entry costs only itself: its key shows as it stands (as for a key the catalogue
+    // lacks), and the terminal says which.
     for (const auto& [k, v] : j.items()) {
         if (!v.is_string()) {
-            if (error) *error = file.string() + ": the text of \"" + k + "\" is not a string";
-            return false;
+            log::reportError("catalogue " + file.string() + ": the text of \"" + k +
+                             "\" is not a string (it is " + v.type_name() + "); shown as its key");
+            continue;
         }
         next.texts.emplace(k, v.get<std::string>());
     }

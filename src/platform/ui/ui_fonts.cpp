@@ -5,10 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/core/file_io.h"
 #include "platform/core/log.h"
+#include "platform/ui/font_check.h"
 
 namespace engine {
 
@@ -49,10 +56,14 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
 class FontFile {
   public:
     explicit FontFile(const std::filesystem::path& file) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without waiting, and only a regular file of a font's size (a pipe or a device is no
+        // font).
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) return;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            static_cast<std::uint64_t>(st.st_size) <= file_limits::kFont) {
+            mtime_ = st.st_mtim.tv_sec * 1000000000ll + st.st_mtim.tv_nsec;
             void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE,
                              fd, 0);
             if (p != MAP_FAILED) {
@@ -71,8 +82,10 @@ class FontFile {
     void* data() const { return data_; }
     int size() const { return static_cast<int>(size_); }
     bool empty() const { return data_ == nullptr; }
+    long long mtime() const { return mtime_; }
 
   private:
+    long long mtime_ = 0;
     void* data_ = nullptr;
     std::size_t size_ = 0;
 };
@@ -104,11 +117,25 @@ bool UiFonts::require(std::string_view utf8) {
 
 namespace {
 
+// Why the mapped face is unsafe to rasterise, or nullopt; checked once per file as it stands
+// (the atlas is rebuilt with the same file whenever texts need new characters).
+std::optional<std::string> checkedFont(const std::filesystem::path& file, const FontFile& data) {
+    static std::mutex lock;
+    static std::map<std::string, std::optional<std::string>> known;
+    const std::string key =
+        file.string() + "|" + std::to_string(data.size()) + "|" + std::to_string(data.mtime());
+    std::lock_guard<std::mutex> hold(lock);
+    const auto it = known.find(key);
+    if (it != known.end()) return it->second;
+    return known[key] = fontProblem(static_cast<const unsigned char*>(data.data()),
+                                    static_cast<std::size_t>(data.size()));
+}
+
 // Fills `atlas` with the face at each held size for the `wanted` characters and builds it; false
 // when the font file cannot be read, and ImGui's own (ASCII) font stands in. The same inputs give
 // the same atlas, pixel for pixel, which lets its pixels be made again instead of kept.
 bool buildAtlas(ImFontAtlas& atlas, const std::filesystem::path& file,
-                const std::bitset<0x10000>& wanted) {
+                const std::bitset<0x10000>& wanted, std::string* why = nullptr) {
     atlas.Clear();
     atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;  // a power of two would waste up to half
 
@@ -119,7 +146,14 @@ bool buildAtlas(ImFontAtlas& atlas, const std::filesystem::path& file,
     builder.BuildRanges(&ranges);
 
     const FontFile data(file);
-    if (!data.empty()) {
+    std::optional<std::string> problem;
+    if (data.empty()) {
+        problem = "cannot be read (missing, not a regular file, or over " +
+                  std::to_string(file_limits::kFont) + " bytes)";
+    } else {
+        problem = checkedFont(file, data);
+    }
+    if (!problem) {
         for (float size : UiFonts::kSizes) {
             ImFontConfig cfg;
             cfg.FontData = data.data();
@@ -138,7 +172,8 @@ bool buildAtlas(ImFontAtlas& atlas, const std::filesystem::path& file,
         }
         for (ImFontConfig& cfg : atlas.ConfigData) cfg.FontDataOwnedByAtlas = false;
     }
-    const bool read = !data.empty() && atlas.Build();
+    const bool read = !problem && atlas.Build();
+    if (why) *why = problem ? *problem : "cannot be built";
     if (!read) {
         atlas.Clear();
         atlas.AddFontDefault();
@@ -166,8 +201,10 @@ bool UiFonts::update() {
     if (!dirty_) return false;
     dirty_ = false;
     const ImTextureID id = atlas_->TexID;
-    if (!buildAtlas(*atlas_, file_, wanted_) && !reported_) {
-        log::reportError("UI font " + file_.string() + " cannot be read; texts show ASCII only");
+    std::string why;
+    if (!buildAtlas(*atlas_, file_, wanted_, &why) && !reported_) {
+        log::reportError("UI font " + file_.string() + ": " + why +
+                         "; the built-in font stands in and texts show ASCII only");
         reported_ = true;
     }
 

@@ -229,6 +229,7 @@ void UiRenderer::drawText(ImDrawList& list, const UiElement& e) {
     }
     const float size = fit.fitted;
     ImFont* font = fonts_.font(size);
+    if (!font) return;  // no face at all: nothing to draw with
     const float wrapWidth = t.wrap ? std::max(width, 1.0f) : 0.0f;
 
     int lines = 0;

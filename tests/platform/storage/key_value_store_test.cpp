@@ -508,6 +508,53 @@ TEST_F(KeyValueStoreTest, SaveFailureReturnsFalseReportsAndKeepsValues) {
     }
 }
 
+// A save is what the next start reads back: compact, and when entries the game never set would
+// take it past the read limit, they are dropped first (reported), the game's own entries kept.
+TEST_F(KeyValueStoreTest, WhatASaveWritesTheNextStartReadsBack) {
+    const std::size_t limit = std::size_t{4} << 20;
+    struct Case {
+        const char* name;
+        std::size_t bytes;  // of unknown keys, about
+        bool dropped;
+    } cases[] = {{"a few unknown keys", 300, false},
+                 {"unknown keys up to the limit", limit - 64, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        reports_.clear();
+        // Just under the limit as written by another tool, compactly, with strings and numbers.
+        std::string text = "{";
+        for (std::size_t i = 0; text.size() < c.bytes; ++i)
+            text += "\"unknown-key-number-" + std::to_string(i) +
+                    "\":" + (i % 2 ? std::string("\"a text\"") : std::to_string(i)) + ",";
+        text += "\"coins\":7}";
+        ASSERT_LE(text.size(), limit);
+        writeBytes(dir_ / "prefs.json", text);
+        {
+            KeyValueStore store(dir_);
+            EXPECT_EQ(store.get("coins"), 7);
+            store.set("coins", 8);
+            store.set("level", 2);
+            store.set("isBuyRacket8", 1);
+            store.set("isSelectRacket", 7);
+            EXPECT_TRUE(store.save());
+        }
+        EXPECT_LE(fs::file_size(dir_ / "prefs.json"), limit);
+        const std::size_t reportsBefore = reports_.size();
+        KeyValueStore reopened(dir_);
+        for (std::size_t i = reportsBefore; i < reports_.size(); ++i)
+            EXPECT_EQ(reports_[i].find("aside"), std::string::npos) << reports_[i];
+        EXPECT_EQ(reopened.get("coins"), 8);
+        EXPECT_EQ(reopened.get("level"), 2);
+        EXPECT_EQ(reopened.has("unknown-key-number-2"), !c.dropped);
+        const bool toldOfDrop = std::any_of(
+            reports_.begin(), reports_.end(),
+            [](const std::string& r) { return r.find("dropped") != std::string::npos; });
+        EXPECT_EQ(toldOfDrop, c.dropped);
+    }
+}
+
 TEST_F(KeyValueStoreTest, FolderWherePrefsFileBelongsIsReportedAndLeftAlone) {
     fs::create_directories(dir_ / "prefs.json");
     writeBytes(dir_ / "prefs.json" / "inside", "x");

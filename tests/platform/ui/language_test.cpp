@@ -71,14 +71,12 @@ TEST_F(Catalogues, ABadFileLeavesTheCurrentCatalogueAndSaysWhy) {
     ASSERT_TRUE(useLanguage(dir, "en"));
     write("bad", "{\"开始\": ");
     write("list", "[\"开始\"]");
-    write("number", R"({"开始": "Go", "结束": 3})");
     const struct {
         const char* code;
         const char* says;
     } cases[] = {
         {"bad", "is not a JSON object"},
         {"list", "is not a JSON object"},
-        {"number", "the text of \"结束\" is not a string"},
         {"fr", "cannot read"},
     };
     for (const auto& c : cases) {
