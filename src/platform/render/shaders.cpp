@@ -112,6 +112,8 @@ in vec3 vShine;
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uShadow;       // strength, texel size (uv), unused, unused
+#else
+uniform float uLightShare;  // 1 lit; under a projected shadow, what the shadow leaves
 #endif
 #endif
 uniform vec4 uColor;        // linear rgb, alpha
@@ -160,7 +162,7 @@ void main() {
 #ifdef SHADOWS
     float shadow = shadowFactor();
 #else
-    float shadow = 1.0;
+    float shadow = uLightShare;
 #endif
     vec3 light = vBase.rgb + vLit * shadow;
     // Gamma 2 instead of the exact sRGB curve: nearly the same, and far cheaper on a software
