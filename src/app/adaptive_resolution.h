@@ -41,8 +41,17 @@ class AdaptiveResolution {
     // 85 % of the budget is a step down (two when over 150 %, so a slow machine finds its picture
     // within two seconds), under half a step up; the first judgement, after a few frames of
     // start-up, takes only 10. Nothing in the fixed modes.
+    //
+    // A margin keeps the decision from flipping on a machine whose frames land near the line:
+    // once a picture has held for kSettledJudgements, stepping down takes frames that are really
+    // late (over the whole budget), and a picture that was left for a lower one within
+    // kSettledJudgements of being reached is not stepped up to again.
     void frameDone(double workMs, double budgetMs, double cpuMs = 0.0);
     static constexpr double kCpuShare = 2.0;
+    static constexpr double kDownLine = 0.85;         // of the budget, while the picture is new
+    static constexpr double kSettledDownLine = 0.95;  // once it has held
+    static constexpr double kUpLine = 0.5;
+    static constexpr int kSettledJudgements = 3;
     int step() const { return step_; }
 
     // Where Automatic starts: on a software renderer, the render scale whose pixels the cores can
@@ -68,6 +77,9 @@ class AdaptiveResolution {
     int settle_ = 5;  // frames to wait before judging (start-up, then after each change)
     bool judged_ = false;
     int step_ = 0;
+    int held_ = 0;            // judgements the current picture has held
+    bool cameUp_ = false;     // the current picture was reached by a step up
+    int highestAllowed_ = 0;  // the best picture (lowest step) a step up may go back to
     Mode mode_ = Mode::Automatic;
     void goTo(int step);
 };
