@@ -5,7 +5,10 @@
 //
 //   bench_window_match [--seconds S] [--size WxH] [--scale F] [--shadows off|hard|soft]
 //                      [--uncapped] [--shot FILE] [--shot-at SECONDS] [--projected on|off]
-//                      [--shot-pair PREFIX]
+//                      [--shot-pair PREFIX] [--frames N]
+// --frames runs exactly N frames after the warm-up frames, each 1/60 s of game time, as fast as
+// they come (for instruction counts under callgrind: two runs of different N, and the difference
+// over the frames between them, leave the start-up out).
 // --shot-pair saves the same frame twice: PREFIX_map.png with every receiver reading the shadow
 // map, PREFIX_projected.png with projected shadows on the flat, still receivers.
 #include <sys/resource.h>
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
     int width = 800, height = 600;
     float scale = 1.0f;
     bool capped = true, projected = true, pair = false;
+    long fixedFrames = -1;
     auto shadows = engine::GlRenderer::ShadowQuality::Soft;
     std::string shot;
     for (int i = 1; i < argc; ++i) {
@@ -84,6 +88,8 @@ int main(int argc, char** argv) {
             capped = false;
         else if (a == "--shot" && more)
             shot = argv[++i];
+        else if (a == "--frames" && more)
+            fixedFrames = std::atol(argv[++i]);
         else if (a == "--projected" && more)
             projected = std::strcmp(argv[++i], "off") != 0;
         else if (a == "--shot-pair" && more) {
@@ -95,7 +101,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: bench_window_match [--seconds S] [--size WxH] [--scale F] "
                          "[--shadows off|hard|soft] [--uncapped] [--shot FILE] "
-                         "[--shot-at SECONDS] [--projected on|off] [--shot-pair PREFIX]\n");
+                         "[--shot-at SECONDS] [--projected on|off] [--shot-pair PREFIX] "
+                         "[--frames N]\n");
             return 2;
         }
     }
@@ -169,16 +176,22 @@ int main(int argc, char** argv) {
         bool measuring = false, shotTaken = false;
         const auto start = Clock::now();
         auto last = start;
+        constexpr long kWarmFrames = 120;  // the fixed-frame runs' start-up
+        long frame = 0;
+        if (fixedFrames >= 0) rt.setTargetFrameRate(0);
         while (!rt.quitRequested()) {
             const auto t0 = Clock::now();
             const double t = std::chrono::duration<double>(t0 - start).count();
-            if (t >= warm + seconds) break;
-            if (!measuring && t >= warm) {
+            if (fixedFrames >= 0 ? frame >= kWarmFrames + fixedFrames : t >= warm + seconds) break;
+            if (!measuring && (fixedFrames >= 0 ? frame >= kWarmFrames : t >= warm)) {
                 measuring = true;
                 cpu0 = cpuSeconds();
             }
-            rt.frame(std::min(
-                0.1f, static_cast<float>(std::chrono::duration<double>(t0 - last).count())));
+            ++frame;
+            rt.frame(fixedFrames >= 0
+                         ? 1.0f / 60.0f
+                         : std::min(0.1f, static_cast<float>(
+                                              std::chrono::duration<double>(t0 - last).count())));
             last = t0;
             if (!shot.empty() && !shotTaken && t >= warm + shotAt) {
                 shotTaken = true;

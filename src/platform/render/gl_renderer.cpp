@@ -129,7 +129,8 @@ bool GlRenderer::init(std::string& error) {
         return false;
     }
     auto u = [](unsigned p, const char* name) { return glGetUniformLocation(p, name); };
-    depthMvp_ = u(depth_, "uLightMvp");
+    depthModel_ = u(depth_, "uModel");
+    depthViewProj_ = u(depth_, "uViewProj");
     skyInverse_ = u(sky_, "uInverseViewProj");
     skySky_ = u(sky_, "uSky");
     skyHorizon_ = u(sky_, "uHorizon");
@@ -510,6 +511,7 @@ void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame
     placeShadowSquare(light, camera, frame);
     stats_.shadowCasters = 0;
     glUseProgram(depth_);
+    setMat4(depthViewProj_, frame.shadowMatrix);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glViewport(0, 0, shadowSize_, shadowSize_);
@@ -522,7 +524,7 @@ void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame
                     (items == &transparent_ && !item.seeThrough))
                     continue;
                 any = true;
-                setMat4(depthMvp_, frame.shadowMatrix * item.model);
+                setMat4(depthModel_, item.model);
                 drawMesh(item.mesh, item.subMesh);
                 ++stats_.shadowCasters;
             }
@@ -707,7 +709,6 @@ void GlRenderer::drawReceivers(const Frame& frame) {
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_CULL_FACE);
     const float shadowed = 1.0f - frame.shadow.x;
-    int mark = 0;  // the stencil value of the receiver being drawn; each its own
     for (std::size_t r = 0; r < receiverItems_.size(); ++r) {
         const DrawItem& item = opaque_[receiverItems_[r]];
         const ReceiverDraw& d = receiverDraws_[r];
@@ -718,29 +719,23 @@ void GlRenderer::drawReceivers(const Frame& frame) {
             drawMesh(item.mesh, 0);
             continue;
         }
-        drawMarked(*lit, item, frame, d.first, d.count, ++mark, shadowed);
-        if (mark == 255) mark = 0;
+        drawMarked(*lit, item, frame, d.first, d.count, shadowed);
     }
-    glStencilMask(0xFF);
 }
 
 void GlRenderer::drawMarked(const LitProgram& lit, const DrawItem& item, const Frame& frame,
-                            std::uint32_t firstVertex, std::uint32_t vertexCount, int mark,
-                            float shadowed) {
-    if (mark == 1) {
-        // Marks start afresh (at the first receiver, and after every 255).
-        glStencilMask(0xFF);
-        glClear(GL_STENCIL_BUFFER_BIT);
-    }
+                            std::uint32_t firstVertex, std::uint32_t vertexCount, float shadowed) {
     const auto first = static_cast<GLint>(firstVertex);
     const auto count = static_cast<GLsizei>(vertexCount);
-    // Mark the shadow's pixels (stencil only: no colour, no depth written, no shading)...
+    // The stencil is 0 everywhere between receivers. Mark the shadow's visible pixels 1 (depth
+    // tested, no colour, no depth written, no shading)...
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
-    glStencilFunc(GL_ALWAYS, mark, 0xFF);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glUseProgram(depth_);
-    setMat4(depthMvp_, frame.viewProj * item.model);
+    setMat4(depthViewProj_, frame.viewProj);
+    setMat4(depthModel_, item.model);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_FALSE);
     glBindVertexArray(polyVao_);
@@ -748,19 +743,18 @@ void GlRenderer::drawMarked(const LitProgram& lit, const DrawItem& item, const F
     ++stats_.drawCalls;
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // ...the receiver lit outside them; then the shadow's own triangles, which lie on its faces
-    // and carry their normals and texture coordinates, as those faces in shadow inside them.
-    // Each pixel is shaded once, and the face was not drawn where they go, so they need no depth
-    // offset. Where casters' shadows overlap, the first triangle drawn clears the mark.
+    // ...draw the receiver lit where unmarked; then the shadow's own triangles, which lie on its
+    // faces in its own space with their normals and texture coordinates, as the receiver in
+    // shadow where marked, clearing the marks as they go: overlapping shadows shade once and the
+    // stencil is 0 again after. Each pixel is shaded once, and the face was not drawn where the
+    // triangles go, so they need no depth offset. Both draws test the same way (equal, zero on
+    // pass) with another reference, so the driver makes one pipeline of them, not two.
     glUseProgram(lit.id);
-    glStencilMask(0x00);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glStencilFunc(GL_NOTEQUAL, mark, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
     glBindVertexArray(vao_);
     drawMesh(item.mesh, 0);
-    glStencilFunc(GL_EQUAL, mark, 0xFF);
-    glStencilMask(0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
     glUniform1f(lit.u.lightShare, shadowed);
     glBindVertexArray(polyVao_);
     glDrawArrays(GL_TRIANGLES, first, count);

@@ -167,10 +167,10 @@ class GlRenderer final : public SceneRenderer {
     bool buildVariant(unsigned variant, LitProgram& program, std::string& error);
     // Binds an item's material and matrices on a lit program.
     void setItemUniforms(const LitProgram& program, const DrawItem& item);
-    // Marks the shadow triangles [firstVertex, + vertexCount) of upload_ in the stencil with
-    // `mark`, draws the item lit outside them and the triangles as the item in shadow.
+    // Marks the shadow triangles [firstVertex, + vertexCount) of upload_ in the stencil, draws
+    // the item lit outside them and the triangles as the item in shadow.
     void drawMarked(const LitProgram& lit, const DrawItem& item, const Frame& frame,
-                    std::uint32_t firstVertex, std::uint32_t vertexCount, int mark, float shadowed);
+                    std::uint32_t firstVertex, std::uint32_t vertexCount, float shadowed);
 
     unsigned depth_ = 0, sky_ = 0, blob_ = 0;
     LitProgram variants_[kVariants];
@@ -194,7 +194,7 @@ class GlRenderer final : public SceneRenderer {
     float renderScale_ = 1.0f;
     ShadowQuality shadowQuality_ = ShadowQuality::Soft;
     Target scene_;
-    int depthMvp_ = -1, skyInverse_ = -1, skySky_ = -1, skyHorizon_ = -1, skyGround_ = -1;
+    int depthModel_ = -1, depthViewProj_ = -1, skyInverse_ = -1, skySky_ = -1, skyHorizon_ = -1, skyGround_ = -1;
     int blobMvp_ = -1, blobOpacity_ = -1;
 
     // This frame as prepare() found it.
