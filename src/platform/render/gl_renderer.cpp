@@ -516,7 +516,7 @@ void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame
     glPolygonOffset(1.5f, 3.0f);
     glViewport(0, 0, shadowSize_, shadowSize_);
     // still: the kept static shadows; moving: the rest, drawn every frame.
-    const auto drawCasters = [this, &frame](bool still) {
+    const auto drawCasters = [this](bool still) {
         bool any = false;
         for (const auto* items : {&opaque_, &transparent_})
             for (const DrawItem& item : *items) {
