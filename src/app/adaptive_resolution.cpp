@@ -10,7 +10,9 @@ void AdaptiveResolution::frameDone(double workMs, double budgetMs, double cpuMs)
         --settle_;
         return;
     }
-    samples_[static_cast<std::size_t>(count_++)] = std::max(workMs, cpuMs / kCpuShare);
+    const bool settled = held_ >= kSettledJudgements;
+    const double cpuShare = cpuMs / kCpuShare * (settled ? kDownLine / kSettledCpuLine : 1.0);
+    samples_[static_cast<std::size_t>(count_++)] = std::max(workMs, cpuShare);
     // The first judgement comes sooner: until then the starting picture's late frames pile up.
     const int window = judged_ ? kWindow : kFirstWindow;
     if (count_ < window) return;
@@ -21,8 +23,7 @@ void AdaptiveResolution::frameDone(double workMs, double budgetMs, double cpuMs)
     std::sort(sorted.begin(), sorted.begin() + window);
     const double p80 = sorted[static_cast<std::size_t>(window * 8 / 10)];
     int next = step_;
-    const bool settled = held_ >= kSettledJudgements;
-    if (p80 > budgetMs * (settled ? kSettledDownLine : kDownLine)) {
+    if (p80 > budgetMs * kDownLine) {
         next = std::min(kSteps - 1, step_ + (p80 > budgetMs * 1.5 ? 2 : 1));  // far over: faster
         // A picture stepped up to that could not be held is not tried again.
         if (next != step_ && cameUp_ && !settled) highestAllowed_ = step_ + 1;

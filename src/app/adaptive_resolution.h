@@ -42,14 +42,15 @@ class AdaptiveResolution {
     // within two seconds), under half a step up; the first judgement, after a few frames of
     // start-up, takes only 10. Nothing in the fixed modes.
     //
-    // A margin keeps the decision from flipping on a machine whose frames land near the line:
-    // once a picture has held for kSettledJudgements, stepping down takes frames that are really
-    // late (over the whole budget), and a picture that was left for a lower one within
-    // kSettledJudgements of being reached is not stepped up to again.
+    // A margin keeps the decision from flipping on a machine whose frames' CPU time lands near
+    // the line (many cores at 1280x720): once a picture has held for kSettledJudgements, the CPU
+    // time counts against kSettledCpuLine of the budget instead (the wall time keeps its line, so
+    // frames that really run late still step down); and a picture stepped up to that cannot be
+    // held for kSettledJudgements is not tried again.
     void frameDone(double workMs, double budgetMs, double cpuMs = 0.0);
     static constexpr double kCpuShare = 2.0;
-    static constexpr double kDownLine = 0.85;         // of the budget, while the picture is new
-    static constexpr double kSettledDownLine = 0.95;  // once it has held
+    static constexpr double kDownLine = 0.85;        // of the budget
+    static constexpr double kSettledCpuLine = 0.95;  // the CPU share's, once a picture has held
     static constexpr double kUpLine = 0.5;
     static constexpr int kSettledJudgements = 3;
     int step() const { return step_; }
