@@ -4,7 +4,13 @@
 // renderer changes on a software GL driver; not a test.
 //
 //   bench_window_match [--seconds S] [--size WxH] [--scale F] [--shadows off|hard|soft]
-//                      [--uncapped] [--shot FILE] [--shot-at SECONDS]
+//                      [--uncapped] [--shot FILE] [--shot-at SECONDS] [--projected on|off]
+//                      [--shot-pair PREFIX] [--frames N]
+// --frames runs exactly N frames after the warm-up frames, each 1/60 s of game time, as fast as
+// they come (for instruction counts under callgrind: two runs of different N, and the difference
+// over the frames between them, leave the start-up out).
+// --shot-pair saves the same frame twice: PREFIX_map.png with every receiver reading the shadow
+// map, PREFIX_projected.png with projected shadows on the flat, still receivers.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -60,7 +66,8 @@ int main(int argc, char** argv) {
     double seconds = 10.0, shotAt = -1.0;
     int width = 800, height = 600;
     float scale = 1.0f;
-    bool capped = true;
+    bool capped = true, projected = true, pair = false;
+    long fixedFrames = -1;
     auto shadows = engine::GlRenderer::ShadowQuality::Soft;
     std::string shot;
     for (int i = 1; i < argc; ++i) {
@@ -81,13 +88,21 @@ int main(int argc, char** argv) {
             capped = false;
         else if (a == "--shot" && more)
             shot = argv[++i];
-        else if (a == "--shot-at" && more)
+        else if (a == "--frames" && more)
+            fixedFrames = std::atol(argv[++i]);
+        else if (a == "--projected" && more)
+            projected = std::strcmp(argv[++i], "off") != 0;
+        else if (a == "--shot-pair" && more) {
+            shot = argv[++i];
+            pair = true;
+        } else if (a == "--shot-at" && more)
             shotAt = std::atof(argv[++i]);
         else {
             std::fprintf(stderr,
                          "usage: bench_window_match [--seconds S] [--size WxH] [--scale F] "
                          "[--shadows off|hard|soft] [--uncapped] [--shot FILE] "
-                         "[--shot-at SECONDS]\n");
+                         "[--shot-at SECONDS] [--projected on|off] [--shot-pair PREFIX] "
+                         "[--frames N]\n");
             return 2;
         }
     }
@@ -141,6 +156,7 @@ int main(int argc, char** argv) {
         renderer.setRenderScale(scale);
         renderer.setShadowQuality(shadows);
         renderer.setShadowsFitThePicture(window.softwareRenderer());  // as the game does
+        renderer.setProjectedShadows(projected);
         window.attach(rt, inputStage, &renderer);
         engine::Window* w = &window;
         engine::UiRenderer ui(
@@ -160,22 +176,43 @@ int main(int argc, char** argv) {
         bool measuring = false, shotTaken = false;
         const auto start = Clock::now();
         auto last = start;
+        constexpr long kWarmFrames = 120;  // the fixed-frame runs' start-up
+        long frame = 0;
+        if (fixedFrames >= 0) rt.setTargetFrameRate(0);
         while (!rt.quitRequested()) {
             const auto t0 = Clock::now();
             const double t = std::chrono::duration<double>(t0 - start).count();
-            if (t >= warm + seconds) break;
-            if (!measuring && t >= warm) {
+            if (fixedFrames >= 0 ? frame >= kWarmFrames + fixedFrames : t >= warm + seconds) break;
+            if (!measuring && (fixedFrames >= 0 ? frame >= kWarmFrames : t >= warm)) {
                 measuring = true;
                 cpu0 = cpuSeconds();
             }
-            rt.frame(std::min(
-                0.1f, static_cast<float>(std::chrono::duration<double>(t0 - last).count())));
+            ++frame;
+            rt.frame(fixedFrames >= 0
+                         ? 1.0f / 60.0f
+                         : std::min(0.1f, static_cast<float>(
+                                              std::chrono::duration<double>(t0 - last).count())));
             last = t0;
             if (!shot.empty() && !shotTaken && t >= warm + shotAt) {
                 shotTaken = true;
-                if (!window.screenshot(shot, error)) {
-                    std::fprintf(stderr, "screenshot: %s\n", error.c_str());
-                    status = 1;
+                const auto save = [&](const std::string& file) {
+                    if (!window.screenshot(file, error)) {
+                        std::fprintf(stderr, "screenshot: %s\n", error.c_str());
+                        status = 1;
+                    }
+                };
+                if (pair) {
+                    // The same frame again (no time passes), the other way.
+                    renderer.setProjectedShadows(true);
+                    rt.frame(0.0f);
+                    save(shot + "_projected.png");
+                    window.present();
+                    renderer.setProjectedShadows(false);
+                    rt.frame(0.0f);
+                    save(shot + "_map.png");
+                    renderer.setProjectedShadows(projected);
+                } else {
+                    save(shot);
                 }
             }
             const bool draws = window.needsRedraw();

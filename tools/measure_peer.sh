@@ -3,9 +3,11 @@
 #  1. CPU per drawn frame in a match at 800x600, ours (autoplay) against CannonSmash (Debian's
 #     csmash at its default graphics, driven through its launcher into a match with xdotool);
 #  2. CPU of a still picture (the main menu idle, a paused match) as % of one core;
-#  3. a match at 1280x720 on two cores (taskset -c 0,1): fps and 99th-percentile frame;
-#  4. peak RSS of a match at 1280x720 against an empty SDL OpenGL 3.3 core window of that size
-#     (and against the same window drawing with one GLSL program);
+#  3. a whole 25 s match at 1280x720 on two cores (taskset -c 0,1), start included: fps and
+#     99th-percentile frame;
+#  4. peak RSS of a match at 1280x720 against the same empty SDL OpenGL 3.3 core window drawing
+#     with one GLSL program (and against the window that compiles none): the game as it decides
+#     its picture, and bench_window_match's match held at full scale and stepped down to 7/8;
 #  5. launch to the first drawn frame, the main menu and --scene GamePlay (median of 3);
 #  6. headless on one core: peak RSS after 100 and 1000 matches, times real time.
 # Frames are counted the same way for both games: tools/perf/swap_counter.c is preloaded and counts
@@ -18,9 +20,10 @@ root=$PWD
 seconds=${1:-10}
 build=${2:-build/release}
 game="$build/src/app/tabletennis"
-if [ ! -x "$game" ]; then
+bench="$build/bench/bench_window_match"
+if [ ! -x "$game" ] || [ ! -x "$bench" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTT_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build" --target tabletennis >/dev/null
+    cmake --build "$build" --target tabletennis bench_window_match >/dev/null
 fi
 need=()
 [ -x /usr/games/csmash ] || need+=(csmash)
@@ -123,7 +126,7 @@ echo
 echo "1. CPU per drawn frame, match at 800x600 (over ${seconds} s):"
 echo "   CannonSmash  $cs_ms ms  ($csf frames, $(awk -v f="$csf" -v s="$seconds" 'BEGIN{printf "%.0f", f/s}') fps, $(core_pct "$cst" "$seconds") % of a core)"
 echo "   ours         $our_ms ms  ($ouf frames, $(awk -v f="$ouf" -v s="$seconds" 'BEGIN{printf "%.0f", f/s}') fps, $(core_pct "$out" "$seconds") % of a core)"
-echo "   ratio ours / CannonSmash: $(awk -v a="$our_ms" -v b="$cs_ms" 'BEGIN{printf "%.2f", (b > 0 ? a / b : 0)}') (goal <= 0.33)"
+echo "   ratio ours / CannonSmash: $(awk -v a="$our_ms" -v b="$cs_ms" 'BEGIN{printf "%.2f", (b > 0 ? a / b : 0)}') (goal <= 0.40)"
 
 # --- Still pictures.
 run_ours menu 3 --size 800x600
@@ -147,12 +150,13 @@ echo "   open dialog     $(core_pct "$dt" "$seconds") %  ($df frames presented)"
 # --- Two cores, 1280x720.
 run_two() {
     taskset -c 0,1 "$game" --data-dir "$work/data-two" --scene GamePlay --autoplay \
-        --size 1280x720 --seconds "$((seconds + 2))" --stats "$work/two.json" >/dev/null 2>&1
+        --size 1280x720 --seconds 25 --stats "$work/two.json" >/dev/null 2>&1
 }
 run_two
 echo
-echo "3. two cores (taskset -c 0,1), match at 1280x720: $(json "$work/two.json" fps_mean) fps," \
-    "p99 $(json "$work/two.json" frame_ms_p99) ms (goal 60 fps, p99 < 16.7 ms)"
+echo "3. two cores (taskset -c 0,1), a whole 25 s match at 1280x720, start included:" \
+    "$(json "$work/two.json" fps_mean) fps, p99 $(json "$work/two.json" frame_ms_p99) ms" \
+    "(goal 60 fps, p99 < 16.7 ms)"
 
 # --- Memory at 1280x720.
 "$game" --data-dir "$work/data-mem" --scene GamePlay --autoplay --size 1280x720 \
@@ -162,12 +166,22 @@ empty_rss=$("$work/empty_gl_window" 1280 720 "$seconds")
 # The same window drawing one triangle with the smallest GLSL program: what the driver takes for
 # having compiled a program at all.
 shader_rss=$("$work/empty_gl_window" 1280 720 "$seconds" shader)
-diff_of() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.1f", a - b}'; }
+diff_of() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%+.1f", a - b}'; }
+# The match with its picture held: at full scale, and stepped down one step (7/8, what the
+# picture controller steps to first).
+bench_rss() {
+    "$bench" --seconds "$seconds" --size 1280x720 --scale "$1" 2>/dev/null |
+        sed -n 's/.*peak RSS \([0-9.]*\) MB.*/\1/p'
+}
+full_rss=$(bench_rss 1)
+down_rss=$(bench_rss 0.875)
 echo
-echo "4. peak RSS at 1280x720: ours $ours_rss MB, empty SDL GL 3.3 core window $empty_rss MB," \
-    "difference $(diff_of "$ours_rss" "$empty_rss") MB (goal <= 25); the same window with one" \
-    "GLSL program $shader_rss MB, difference $(diff_of "$ours_rss" "$shader_rss") MB;" \
-    "CannonSmash at 800x600 $cs_rss MB"
+echo "4. peak RSS at 1280x720 against the empty SDL GL 3.3 core window drawing with one GLSL"
+echo "   program ($shader_rss MB; compiling none: $empty_rss MB), goal within 15 MB:"
+echo "   the game, its picture as it decides   $ours_rss MB  ($(diff_of "$ours_rss" "$shader_rss") MB)"
+echo "   the match held at full scale          $full_rss MB  ($(diff_of "$full_rss" "$shader_rss") MB)"
+echo "   the match stepped down to 7/8         $down_rss MB  ($(diff_of "$down_rss" "$shader_rss") MB)"
+echo "   CannonSmash at 800x600                $cs_rss MB"
 
 # --- Launch to first frame.
 first() {

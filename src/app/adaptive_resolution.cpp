@@ -10,7 +10,9 @@ void AdaptiveResolution::frameDone(double workMs, double budgetMs, double cpuMs)
         --settle_;
         return;
     }
-    samples_[static_cast<std::size_t>(count_++)] = std::max(workMs, cpuMs / kCpuShare);
+    const bool settled = held_ >= kSettledJudgements;
+    const double cpuShare = cpuMs / kCpuShare * (settled ? kDownLine / kSettledCpuLine : 1.0);
+    samples_[static_cast<std::size_t>(count_++)] = std::max(workMs, cpuShare);
     // The first judgement comes sooner: until then the starting picture's late frames pile up.
     const int window = judged_ ? kWindow : kFirstWindow;
     if (count_ < window) return;
@@ -21,16 +23,25 @@ void AdaptiveResolution::frameDone(double workMs, double budgetMs, double cpuMs)
     std::sort(sorted.begin(), sorted.begin() + window);
     const double p80 = sorted[static_cast<std::size_t>(window * 8 / 10)];
     int next = step_;
-    if (p80 > budgetMs * 0.85)
+    if (p80 > budgetMs * kDownLine) {
         next = std::min(kSteps - 1, step_ + (p80 > budgetMs * 1.5 ? 2 : 1));  // far over: faster
-    else if (p80 < budgetMs * 0.5)
-        next = std::max(0, step_ - 1);
+        // A picture stepped up to that could not be held is not tried again.
+        if (next != step_ && cameUp_ && !settled) highestAllowed_ = step_ + 1;
+    } else if (p80 < budgetMs * kUpLine && step_ > highestAllowed_) {
+        next = step_ - 1;
+    }
+    if (next == step_) {
+        ++held_;
+        return;
+    }
+    cameUp_ = next < step_;
     goTo(next);
 }
 
 void AdaptiveResolution::goTo(int step) {
     if (step == step_) return;
     step_ = step;
+    held_ = 0;
     if (apply_) apply_(pictureAt(step_));
     settle_ = 10;
 }
@@ -40,6 +51,9 @@ void AdaptiveResolution::setMode(Mode mode) {
     // Automatic judges afresh: samples taken under another picture say nothing of this one.
     count_ = 0;
     settle_ = 10;
+    held_ = 0;
+    cameUp_ = false;
+    highestAllowed_ = 0;
     if (mode == Mode::Low) goTo(kSteps - 1);
     if (mode == Mode::High) goTo(0);
 }

@@ -41,8 +41,18 @@ class AdaptiveResolution {
     // 85 % of the budget is a step down (two when over 150 %, so a slow machine finds its picture
     // within two seconds), under half a step up; the first judgement, after a few frames of
     // start-up, takes only 10. Nothing in the fixed modes.
+    //
+    // A margin keeps the decision from flipping on a machine whose frames' CPU time lands near
+    // the line (many cores at 1280x720): once a picture has held for kSettledJudgements, the CPU
+    // time counts against kSettledCpuLine of the budget instead (the wall time keeps its line, so
+    // frames that really run late still step down); and a picture stepped up to that cannot be
+    // held for kSettledJudgements is not tried again.
     void frameDone(double workMs, double budgetMs, double cpuMs = 0.0);
     static constexpr double kCpuShare = 2.0;
+    static constexpr double kDownLine = 0.85;        // of the budget
+    static constexpr double kSettledCpuLine = 0.95;  // the CPU share's, once a picture has held
+    static constexpr double kUpLine = 0.5;
+    static constexpr int kSettledJudgements = 3;
     int step() const { return step_; }
 
     // Where Automatic starts: on a software renderer, the render scale whose pixels the cores can
@@ -68,6 +78,9 @@ class AdaptiveResolution {
     int settle_ = 5;  // frames to wait before judging (start-up, then after each change)
     bool judged_ = false;
     int step_ = 0;
+    int held_ = 0;            // judgements the current picture has held
+    bool cameUp_ = false;     // the current picture was reached by a step up
+    int highestAllowed_ = 0;  // the best picture (lowest step) a step up may go back to
     Mode mode_ = Mode::Automatic;
     void goTo(int step);
 };

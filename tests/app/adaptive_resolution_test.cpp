@@ -62,6 +62,39 @@ TEST(AdaptiveResolution, AFewSlowFramesOrAComfortableLoadChangeNothing) {
     EXPECT_EQ(changes, 0);
 }
 
+// A machine whose frames' CPU time lands about the line decides once: a picture that has held
+// needs CPU time clearly over the line to step down (late frames still step down at once), and one
+// stepped up to that cannot be held is not tried again, so the picture does not flip back and
+// forth from run to run or within one.
+TEST(AdaptiveResolution, FramesNearTheLineGetAMarginAndDoNotFlip) {
+    int changes = 0;
+    AdaptiveResolution held([&](const AdaptiveResolution::Picture&) { ++changes; });
+    const double work = 0.4 * kBudget;  // short frames that keep several cores busy
+    const auto cpu = [](double share) { return share * kBudget * AdaptiveResolution::kCpuShare; };
+    for (int i = 0; i < 200; ++i) held.frameDone(work, kBudget, cpu(0.8));
+    ASSERT_EQ(held.step(), 0);
+    // Windows of 20 frames either side of the line, but under the settled one.
+    for (int i = 0; i < 4000; ++i) held.frameDone(work, kBudget, cpu((i / 20) % 2 ? 0.92 : 0.8));
+    EXPECT_EQ(changes, 0);
+    // Clearly over: it steps down.
+    for (int i = 0; i < 40; ++i) held.frameDone(work, kBudget, cpu(1.1));
+    EXPECT_EQ(held.step(), 1);
+    // Frames that end late step down from a held picture as before.
+    AdaptiveResolution late(nullptr);
+    for (int i = 0; i < 200; ++i) late.frameDone(0.8 * kBudget, kBudget);
+    for (int i = 0; i < 40; ++i) late.frameDone(0.9 * kBudget, kBudget);
+    EXPECT_EQ(late.step(), 1);
+
+    // Full scale costs 90 % of the budget, the next step 45 %: down, up once, down, and there.
+    std::vector<int> steps;
+    AdaptiveResolution swinging(nullptr);
+    for (int i = 0; i < 4000; ++i) {
+        swinging.frameDone(swinging.step() == 0 ? 0.9 * kBudget : 0.45 * kBudget, kBudget);
+        if (steps.empty() || steps.back() != swinging.step()) steps.push_back(swinging.step());
+    }
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 0, 1}));
+}
+
 // A software renderer starts at the scale its cores can shade, so two cores do not spend the first
 // seconds on late frames; a GPU starts at the full picture.
 TEST(AdaptiveResolution, ASoftwareRendererStartsAtTheScaleItsCoresCanShade) {

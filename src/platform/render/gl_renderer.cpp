@@ -103,6 +103,8 @@ GlRenderer::~GlRenderer() {
     for (unsigned p : {depth_, sky_, blob_}) glDeleteProgram(p);
     for (const LitProgram& v : variants_)
         if (v.id) glDeleteProgram(v.id);
+    if (polyVao_) glDeleteVertexArrays(1, &polyVao_);
+    if (polyVbo_) glDeleteBuffers(1, &polyVbo_);
     for (unsigned fbo : {shadowFbo_, staticFbo_})
         if (fbo) glDeleteFramebuffers(1, &fbo);
     for (unsigned texture : {shadowDepth_, staticDepth_})
@@ -127,7 +129,8 @@ bool GlRenderer::init(std::string& error) {
         return false;
     }
     auto u = [](unsigned p, const char* name) { return glGetUniformLocation(p, name); };
-    depthMvp_ = u(depth_, "uLightMvp");
+    depthModel_ = u(depth_, "uModel");
+    depthViewProj_ = u(depth_, "uViewProj");
     skyInverse_ = u(sky_, "uInverseViewProj");
     skySky_ = u(sky_, "uSky");
     skyHorizon_ = u(sky_, "uHorizon");
@@ -177,7 +180,27 @@ bool GlRenderer::init(std::string& error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    // The projected shadows' triangles: positions only, streamed each frame.
+    glGenVertexArrays(1, &polyVao_);
+    glBindVertexArray(polyVao_);
+    glGenBuffers(1, &polyVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, polyVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glBindVertexArray(0);
+    // Without a stencil buffer in the window every receiver reads the shadow map as before.
+    GLint stencilBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+    screenStencil_ = glGetError() == GL_NO_ERROR && stencilBits >= 8;
     ensureShadowTarget(1024);
     ready_ = true;
     return true;
@@ -202,7 +225,7 @@ bool GlRenderer::buildVariant(unsigned variant, LitProgram& program, std::string
                  u("uUvTransform"), u("uNormalOffset"), u("uTexture"),       u("uShadowMap"),
                  u("uColor"),       u("uSurface"),      u("uCameraPos"),     u("uLightDir"),
                  u("uLightColor"),  u("uAmbientSky"),   u("uAmbientGround"), u("uShadow"),
-                 u("uFogColor"),    u("uFog"),          u("uExposure")};
+                 u("uFogColor"),    u("uFog"),          u("uExposure"),      u("uLightShare")};
     glUseProgram(p);
     glUniform1i(program.u.texture, 0);
     glUniform1i(program.u.shadowMap, 1);
@@ -235,6 +258,7 @@ const GlRenderer::LitProgram* GlRenderer::useVariant(unsigned variant, const Fra
         setVec3(u.fogColor, frame.fogColor);
         setVec3(u.fog, frame.fog);
         glUniform1f(u.exposure, frame.exposure);
+        glUniform1f(u.lightShare, 1.0f);
     }
     return &program;
 }
@@ -292,9 +316,11 @@ void GlRenderer::ensureTarget(Target& t, int width, int height, bool depth) {
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
     if (t.depth) {
+        // With stencil, for the projected shadows (the driver stores 24-bit depth in 32 anyway).
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  t.depth);
     }
 }
 
@@ -305,6 +331,16 @@ void GlRenderer::drawMesh(MeshKind mesh, std::size_t subMesh) {
     glDrawElementsBaseVertex(
         GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
         reinterpret_cast<void*>(static_cast<std::uintptr_t>(s.firstIndex) * sizeof(std::uint32_t)),
+        range.baseVertex);
+    ++stats_.drawCalls;
+}
+
+void GlRenderer::drawRange(MeshKind mesh, std::uint32_t first, std::uint32_t count) {
+    const MeshRange& range = meshes_[static_cast<std::size_t>(mesh)];
+    const std::uint32_t start = range.subMeshes[0].firstIndex + first;
+    glDrawElementsBaseVertex(
+        GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<std::uintptr_t>(start) * sizeof(std::uint32_t)),
         range.baseVertex);
     ++stats_.drawCalls;
 }
@@ -475,11 +511,12 @@ void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame
     placeShadowSquare(light, camera, frame);
     stats_.shadowCasters = 0;
     glUseProgram(depth_);
+    setMat4(depthViewProj_, frame.shadowMatrix);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glViewport(0, 0, shadowSize_, shadowSize_);
     // still: the kept static shadows; moving: the rest, drawn every frame.
-    const auto drawCasters = [this, &frame](bool still) {
+    const auto drawCasters = [this](bool still) {
         bool any = false;
         for (const auto* items : {&opaque_, &transparent_})
             for (const DrawItem& item : *items) {
@@ -487,7 +524,7 @@ void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame
                     (items == &transparent_ && !item.seeThrough))
                     continue;
                 any = true;
-                setMat4(depthMvp_, frame.shadowMatrix * item.model);
+                setMat4(depthModel_, item.model);
                 drawMesh(item.mesh, item.subMesh);
                 ++stats_.shadowCasters;
             }
@@ -538,6 +575,7 @@ void GlRenderer::drawItems(const std::vector<DrawItem>& items, const Frame& fram
     BlendMode blend = BlendMode::Opaque;
     glEnable(GL_CULL_FACE);
     for (const DrawItem& item : items) {
+        if (item.receiver >= 0) continue;  // drawn with its projected shadows, last
         const Material& m = *item.material;
         if (item.variant != variant) {
             variant = item.variant;
@@ -576,6 +614,155 @@ void GlRenderer::drawItems(const std::vector<DrawItem>& items, const Frame& fram
         drawMesh(item.mesh, item.subMesh);
     }
     if (!culling) glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::setItemUniforms(const LitProgram& program, const DrawItem& item) {
+    const LitUniforms& u = program.u;
+    const Material& m = *item.material;
+    glBindTexture(GL_TEXTURE_2D,
+                  m.mainTexture ? textures_.glName(m.mainTexture, true) : textures_.white());
+    setVec4(u.surface,
+            {m.smoothness, m.emission, m.alphaCutoff, std::exp2(3.0f + m.smoothness * 7.0f)});
+    setVec4(u.uvTransform, {m.textureScale, m.textureOffset});
+    const Vec3 rgb = toLinear(m.color) * Vec3(item.tint);
+    setVec4(u.color, {rgb, m.color.a * item.tint.a});
+    setMat4(u.model, item.model);
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+}
+
+bool GlRenderer::shadowsProjectedOn(const MeshRenderer& renderer) const {
+    return std::find(receiverRenderers_.begin(), receiverRenderers_.end(), &renderer) !=
+           receiverRenderers_.end();
+}
+
+bool GlRenderer::readsShadowMap(const MeshRenderer& renderer) const {
+    if (!needMap_) return false;
+    for (const auto* items : {&opaque_, &transparent_})
+        for (const DrawItem& item : *items)
+            if (item.renderer == &renderer && (item.variant & Shadowed)) return true;
+    return false;
+}
+
+void GlRenderer::planShadows(const Frame& frame) {
+    receivers_.clear();
+    casters_.clear();
+    receiverItems_.clear();
+    receiverRenderers_.clear();
+    needMap_ = false;
+    if (!shadowBits_) return;
+    // Flat, still, opaque, single-sided receivers take projected shadows when there is a stencil
+    // buffer to mark them in; the rest read the map.
+    if (projectedOn_ && (scaled_ || screenStencil_))
+        for (std::size_t i = 0; i < opaque_.size(); ++i) {
+            DrawItem& item = opaque_[i];
+            const Material& m = *item.material;
+            if (!(item.variant & Shadowed) || !item.still || flatFaces(item.mesh).empty() ||
+                item.subMesh != 0 || (item.variant & Cutout) || m.doubleSided)
+                continue;
+            item.receiver = static_cast<int>(receivers_.size());
+            item.variant &= ~(Shadowed | SoftShadows);
+            receivers_.push_back({item.model, item.mesh, item.renderer->castShadow});
+            receiverItems_.push_back(i);
+            receiverRenderers_.push_back(item.renderer);
+        }
+    for (const auto* items : {&opaque_, &transparent_})
+        for (const DrawItem& item : *items) {
+            if (item.variant & Shadowed) needMap_ = true;
+            if (!item.renderer->castShadow || (items == &transparent_ && !item.seeThrough))
+                continue;
+            casters_.push_back({item.model, item.mesh, item.subMesh, item.still});
+        }
+    if (receivers_.empty()) return;
+    projected_.plan(receivers_, casters_, frame.lightDir);
+    stats_.projectedReceivers = static_cast<int>(receivers_.size());
+}
+
+void GlRenderer::drawReceivers(const Frame& frame) {
+    if (receiverItems_.empty()) return;
+    const auto& faces = projected_.faces();
+    const auto& tris = projected_.triangles();
+    // The shadow triangles of the faces the camera sees, receiver by receiver (a flat face seen
+    // from behind is culled anyway, and its triangles would mark the pixels of the front).
+    upload_.clear();
+    receiverDraws_.assign(receiverItems_.size(), {});
+    for (const auto& face : faces) {
+        if (glm::dot(face.normal, face.centre - frame.cameraPos) >= 0.0f) continue;
+        ReceiverDraw& d = receiverDraws_[static_cast<std::size_t>(face.receiver)];
+        if (d.count == 0) d.first = static_cast<std::uint32_t>(upload_.size());
+        upload_.insert(upload_.end(), tris.begin() + face.firstVertex,
+                       tris.begin() + face.firstVertex + face.vertexCount);
+        d.count = static_cast<std::uint32_t>(upload_.size()) - d.first;
+    }
+    if (!upload_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, polyVbo_);
+        const std::size_t bytes = upload_.size() * sizeof(Vertex);
+        if (bytes > polyCapacity_) {
+            polyCapacity_ = std::max(bytes, polyCapacity_ * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(polyCapacity_), nullptr,
+                         GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload_.data());
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, sampledShadow_);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_CULL_FACE);
+    const float shadowed = 1.0f - frame.shadow.x;
+    for (std::size_t r = 0; r < receiverItems_.size(); ++r) {
+        const DrawItem& item = opaque_[receiverItems_[r]];
+        const ReceiverDraw& d = receiverDraws_[r];
+        const LitProgram* lit = useVariant(item.variant, frame);
+        if (!lit) continue;
+        setItemUniforms(*lit, item);
+        if (d.count == 0) {
+            drawMesh(item.mesh, 0);
+            continue;
+        }
+        drawMarked(*lit, item, frame, d.first, d.count, shadowed);
+    }
+}
+
+void GlRenderer::drawMarked(const LitProgram& lit, const DrawItem& item, const Frame& frame,
+                            std::uint32_t firstVertex, std::uint32_t vertexCount, float shadowed) {
+    const auto first = static_cast<GLint>(firstVertex);
+    const auto count = static_cast<GLsizei>(vertexCount);
+    // The stencil is 0 everywhere between receivers. Mark the shadow's visible pixels 1 (depth
+    // tested, no colour, no depth written, no shading)...
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glUseProgram(depth_);
+    setMat4(depthViewProj_, frame.viewProj);
+    setMat4(depthModel_, item.model);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(polyVao_);
+    glDrawArrays(GL_TRIANGLES, first, count);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // ...draw the receiver lit where unmarked; then the shadow's own triangles, which lie on its
+    // faces in its own space with their normals and texture coordinates, as the receiver in
+    // shadow where marked, clearing the marks as they go: overlapping shadows shade once and the
+    // stencil is 0 again after. Each pixel is shaded once, and the face was not drawn where the
+    // triangles go, so they need no depth offset. Both draws test the same way (equal, zero on
+    // pass) with another reference, so the driver makes one pipeline of them, not two.
+    glUseProgram(lit.id);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glBindVertexArray(vao_);
+    drawMesh(item.mesh, 0);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glUniform1f(lit.u.lightShare, shadowed);
+    glBindVertexArray(polyVao_);
+    glDrawArrays(GL_TRIANGLES, first, count);
+    ++stats_.drawCalls;
+    glBindVertexArray(vao_);
+    glUniform1f(lit.u.lightShare, 1.0f);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glDisable(GL_STENCIL_TEST);
 }
 
 void GlRenderer::drawSky(const Frame& frame) {
@@ -666,6 +853,7 @@ std::uint64_t GlRenderer::pictureHash(Runtime& runtime, const Frame& frame) cons
     h.add(camera_ != nullptr);
     h.add(shadowBits_);
     h.add(shadowsFit_);
+    h.add(projectedOn_);
     h.add(frame);
     if (light_) {
         h.add(light_->shadowResolution);
@@ -764,6 +952,11 @@ bool GlRenderer::prepare(Runtime& runtime) {
             toLinear(env->groundColor) * (light ? light->ambientIntensity : 0.45f);
         camera_ = camera;
         light_ = shadows ? light : nullptr;
+        if (light) frame.shadow.x = std::clamp(light->shadowStrength, 0.0f, 1.0f);
+        planShadows(frame);
+    } else {
+        receiverItems_.clear();
+        needMap_ = false;
     }
     next_ = pictureHash(runtime, frame);
     changed_ = !rendered_ || next_ != picture_;
@@ -799,7 +992,9 @@ void GlRenderer::render(Runtime& runtime) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glClearColor(frame.horizon.r, frame.horizon.g, frame.horizon.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+            (receiverItems_.empty() ? 0u : GLbitfield{GL_STENCIL_BUFFER_BIT}));
 
     if (!camera_) {
         kept_ = scaled_;  // a clear is as cheap as the copy back
@@ -813,13 +1008,15 @@ void GlRenderer::render(Runtime& runtime) {
     glEnable(GL_CULL_FACE);
 
     ++frameNumber_;
-    if (light_) {
+    if (light_ && needMap_) {
         renderShadowMap(*light_, *camera_, frame);
+        stats_.shadowMapDrawn = true;
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, w, h);
     }
 
     drawItems(opaque_, frame, false);
+    drawReceivers(frame);
     drawSky(frame);
     drawBlobs(runtime, frame);
     if (!transparent_.empty()) {

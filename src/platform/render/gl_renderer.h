@@ -15,6 +15,7 @@
 #include "platform/core/runtime.h"
 #include "platform/render/gl_textures.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/projected_shadows.h"
 #include "platform/render/readability.h"
 #include "platform/render/scene_renderer.h"
 
@@ -34,6 +35,8 @@ class GlRenderer final : public SceneRenderer {
         int transparent = 0;    // transparent draws
         bool kept = false;      // the kept picture was shown instead of drawing the scene
         bool staticShadowsDrawn = false;  // the kept shadows of still casters were redrawn
+        bool shadowMapDrawn = false;      // something this frame reads the shadow map
+        int projectedReceivers = 0;       // flat, still receivers whose shadows are geometry
     };
 
     // `textures` (normally the window's) must outlive the renderer; destroy the renderer before the
@@ -72,6 +75,18 @@ class GlRenderer final : public SceneRenderer {
     // Frames a shadow caster's matrix must hold before its shadow is kept with the static ones
     // (drawn once, copied into each frame's shadow map); moving casters are drawn every frame.
     static constexpr int kStillFrames = 60;
+    // On (the default): flat, still receivers take their shadows as projected geometry; off:
+    // every receiver reads the shadow map (for comparisons).
+    void setProjectedShadows(bool on) { projectedOn_ = on; }
+    bool projectedShadowsOn() const { return projectedOn_; }
+    // This frame's projected shadows as prepare() planned them (faces, triangles), and whether a
+    // renderer's shadow comes from them rather than the shadow map.
+    const ProjectedShadows& projectedShadows() const { return projected_; }
+    bool shadowsProjectedOn(const MeshRenderer& renderer) const;
+    // Whether a draw of this frame reads the shadow map (prepare() decides).
+    bool readsShadowMap() const { return needMap_; }
+    // Whether `renderer` reads the shadow map this frame (any of its faces).
+    bool readsShadowMap(const MeshRenderer& renderer) const;
 
   private:
     struct DrawItem {
@@ -85,6 +100,7 @@ class GlRenderer final : public SceneRenderer {
         unsigned variant;
         bool seeThrough;  // an opaque renderer faded for now: still casts its shadow
         bool still;       // its matrix has held for kStillFrames: a static shadow caster
+        int receiver = -1;  // its index among the projected shadows' receivers, if one
     };
     struct MeshRange {
         int baseVertex = 0;
@@ -95,6 +111,10 @@ class GlRenderer final : public SceneRenderer {
     void gather(Runtime& runtime, const Camera& camera, const Frame& frame, float aspect);
     void renderShadowMap(const Light& light, const Camera& camera, Frame& frame);
     void drawItems(const std::vector<DrawItem>& items, const Frame& frame, bool transparent);
+    // Flat, still receivers: each face lit, and in shadow where its shadow triangles lie.
+    void drawReceivers(const Frame& frame);
+    // Plans the projected shadows and strips the map from the receivers they cover.
+    void planShadows(const Frame& frame);
     void drawSky(const Frame& frame);
     void drawBlobs(Runtime& runtime, const Frame& frame);
     void ensureShadowTarget(int resolution);
@@ -112,6 +132,8 @@ class GlRenderer final : public SceneRenderer {
     // Brings a reduced-resolution scene into the window and leaves the default framebuffer bound.
     void finish(unsigned target, int w, int h, int screenW, int screenH);
     void drawMesh(MeshKind mesh, std::size_t subMesh);
+    // Indices [first, first + count) of the mesh's first sub-mesh.
+    void drawRange(MeshKind mesh, std::uint32_t first, std::uint32_t count);
     std::uint64_t pictureHash(Runtime& runtime, const Frame& frame) const;
 
     GlTextures& textures_;
@@ -132,7 +154,7 @@ class GlRenderer final : public SceneRenderer {
     struct LitUniforms {
         int model, normalMatrix, viewProj, shadowMatrix, uvTransform, normalOffset, texture,
             shadowMap, color, surface, cameraPos, lightDir, lightColor, ambientSky, ambientGround,
-            shadow, fogColor, fog, exposure;
+            shadow, fogColor, fog, exposure, lightShare;
     };
     struct LitProgram {
         unsigned id = 0;
@@ -143,6 +165,12 @@ class GlRenderer final : public SceneRenderer {
     // The program of that variant with this frame's shared uniforms set, or null if it failed.
     const LitProgram* useVariant(unsigned variant, const Frame& frame);
     bool buildVariant(unsigned variant, LitProgram& program, std::string& error);
+    // Binds an item's material and matrices on a lit program.
+    void setItemUniforms(const LitProgram& program, const DrawItem& item);
+    // Marks the shadow triangles [firstVertex, + vertexCount) of upload_ in the stencil, draws
+    // the item lit outside them and the triangles as the item in shadow.
+    void drawMarked(const LitProgram& lit, const DrawItem& item, const Frame& frame,
+                    std::uint32_t firstVertex, std::uint32_t vertexCount, float shadowed);
 
     unsigned depth_ = 0, sky_ = 0, blob_ = 0;
     LitProgram variants_[kVariants];
@@ -166,7 +194,7 @@ class GlRenderer final : public SceneRenderer {
     float renderScale_ = 1.0f;
     ShadowQuality shadowQuality_ = ShadowQuality::Soft;
     Target scene_;
-    int depthMvp_ = -1, skyInverse_ = -1, skySky_ = -1, skyHorizon_ = -1, skyGround_ = -1;
+    int depthModel_ = -1, depthViewProj_ = -1, skyInverse_ = -1, skySky_ = -1, skyHorizon_ = -1, skyGround_ = -1;
     int blobMvp_ = -1, blobOpacity_ = -1;
 
     // This frame as prepare() found it.
@@ -185,6 +213,24 @@ class GlRenderer final : public SceneRenderer {
     Target keep_;
 
     std::vector<DrawItem> opaque_, transparent_;
+    // Projected shadows: receivers and casters handed to the planner, the receivers' items, the
+    // triangles' buffer; whether the default framebuffer has a stencil buffer to mark them in.
+    ProjectedShadows projected_;
+    std::vector<ProjectedShadows::Receiver> receivers_;
+    std::vector<ProjectedShadows::Caster> casters_;
+    std::vector<std::size_t> receiverItems_;
+    std::vector<const MeshRenderer*> receiverRenderers_;
+    // This frame's draws of each receiver: its visible faces' shadow triangles in upload_.
+    struct ReceiverDraw {
+        std::uint32_t first = 0, count = 0;
+    };
+    std::vector<ReceiverDraw> receiverDraws_;
+    std::vector<Vertex> upload_;
+    unsigned polyVao_ = 0, polyVbo_ = 0;
+    std::size_t polyCapacity_ = 0;
+    bool screenStencil_ = false;
+    bool projectedOn_ = true;
+    bool needMap_ = false;
     std::vector<ScreenRect> keepVisible_;  // where this frame's keepVisible renderers are
     Stats stats_;
 };

@@ -46,6 +46,7 @@ out vec3 vShine;   // the highlight, also taken by the shadow
 out vec3 vShadow;
 #endif
 #endif
+invariant gl_Position;  // the projected shadows' marks must cover just what this draws
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
 #ifdef TEXTURED
@@ -112,6 +113,8 @@ in vec3 vShine;
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uShadow;       // strength, texel size (uv), unused, unused
+#else
+uniform float uLightShare;  // 1 lit; under a projected shadow, what the shadow leaves
 #endif
 #endif
 uniform vec4 uColor;        // linear rgb, alpha
@@ -160,7 +163,7 @@ void main() {
 #ifdef SHADOWS
     float shadow = shadowFactor();
 #else
-    float shadow = 1.0;
+    float shadow = uLightShare;
 #endif
     vec3 light = vBase.rgb + vLit * shadow;
     // Gamma 2 instead of the exact sRGB curve: nearly the same, and far cheaper on a software
@@ -177,11 +180,15 @@ void main() {
 }
 )";
 
-// ---- the shadow map: depth only
+// ---- depth only: the shadow map, and the projected shadows' stencil marks. The position is
+// worked out as the lit pass does it (and invariant in both), so a mark covers exactly the pixels
+// the lit pass then draws for the same triangles.
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uLightMvp;
-void main() { gl_Position = uLightMvp * vec4(aPosition, 1.0); }
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+invariant gl_Position;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0)); }
 )";
 
 const char* const kDepthFragment = R"(

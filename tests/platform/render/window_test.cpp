@@ -420,6 +420,51 @@ TEST_F(WindowFixture, StillShadowsAreKeptAndMovingOnesDrawnEachFrame) {
     window.present();
 }
 
+TEST_F(WindowFixture, AStillFloorTakesItsShadowsAsGeometryAndReadsNoShadowMap) {
+    sun->transform().setEulerAngles({45.0f, 90.0f, 0.0f});  // towards +x, 45 degrees down
+    const Vec3 d = sun->direction();
+    sphere->transform().setPosition({0, 1.2f, -1.2f});
+    MeshRenderer* floor = nullptr;
+    for (const auto& ref : RenderWorld::of(rt).renderers())
+        if (ref.get() && ref.get()->object().name() == "Floor") floor = ref.get();
+    ASSERT_TRUE(floor);
+    for (int i = 0; i < GlRenderer::kStillFrames + 2; ++i) {
+        rt.frame(1.0f / 60.0f);
+        window.present();
+    }
+    // Still: the floor's shadows come from the plan, not the map.
+    EXPECT_TRUE(renderer->shadowsProjectedOn(*floor));
+    EXPECT_FALSE(renderer->readsShadowMap(*floor));
+    EXPECT_TRUE(renderer->readsShadowMap(*sphere)) << "a curved receiver keeps the map";
+    // The floor's face (a plane has one) carries the box's, the marker's and the sphere's
+    // shadows: their parallel projections, which do not overlap here.
+    const auto& plan = renderer->projectedShadows();
+    std::size_t floorFace = plan.faces().size();
+    for (std::size_t f = 0; f < plan.faces().size(); ++f)
+        if (glm::dot(plan.faces()[f].normal, Vec3{0, 1, 0}) > 0.99f &&
+            std::abs(plan.faces()[f].centre.y) < 1e-4f)
+            floorFace = f;
+    ASSERT_LT(floorFace, plan.faces().size());
+    const float slant = -d.x / d.y;  // metres sideways per metre of height
+    const float box = 1.2f * 1.2f + 0.6f * slant * 1.2f;
+    const float marker = 0.5f * 0.5f + 0.5f * slant * 0.5f;
+    const float ball = 3.14159f * 0.3f * 0.3f / -d.y;  // an ellipse, a polygon of it a little less
+    EXPECT_NEAR(plan.shadowArea(floorFace), box + marker + ball, 0.03f * (box + marker + ball));
+
+    // With no curved receiver left, the frame draws no shadow map at all.
+    sphere->receiveShadow = false;
+    rt.frame(1.0f / 60.0f);
+    EXPECT_FALSE(renderer->readsShadowMap());
+    EXPECT_FALSE(renderer->stats().shadowMapDrawn);
+    window.present();
+    const Image img = capture();
+    const Vec3 boxShadow = onFloor({0.3f, 0.6f, -0.3f}, d);
+    const Vec3 shadowed = img.at(screen(boxShadow)),
+               lit = img.at(screen({-boxShadow.x, 0, boxShadow.z}));
+    EXPECT_LT(luminance(shadowed), 0.8f * luminance(lit))
+        << describe(shadowed) << " vs " << describe(lit);
+}
+
 TEST(ShadowMapSide, FollowsTheDrawnRowsWhenAskedWithinTheLightsResolution) {
     const struct {
         int light, rows;
