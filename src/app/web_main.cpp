@@ -45,6 +45,7 @@ struct WebGame {
     long long frames = 0;
     double last = 0.0;
     bool ended = false;
+    bool playing = false;  // a match runs (not paused): the page keeps the screen awake
 };
 
 WebGame* gGame = nullptr;
@@ -62,6 +63,15 @@ EM_JS(void, ttOnError, (const char* message), {
 });
 
 EM_JS(int, ttFramesPerDraw, (), { return Module.ttFramesPerDraw | 0; });
+
+EM_JS(void, ttOnPlaying, (int playing), {
+    if (Module.ttOnPlaying) Module.ttOnPlaying(playing);
+});
+
+// Whether a match is under way and not paused.
+bool matchRunning(const engine::Runtime& rt) {
+    return rt.sceneName() == "GamePlay" && rt.timeScale() > 0.0f && !rt.quitRequested();
+}
 
 void end(WebGame& g) {
     if (g.ended) return;
@@ -90,6 +100,10 @@ void frame(void* arg) {
     if (g.drawing.adaptive && g.rt->time().targetFrameRate > 0 && !fixed)
         g.drawing.adaptive->frameDone(workMs, 1000.0 / g.rt->time().targetFrameRate);
     ttOnFrame(static_cast<double>(g.frames), workMs);
+    if (const bool playing = matchRunning(*g.rt); playing != g.playing) {
+        g.playing = playing;
+        ttOnPlaying(playing ? 1 : 0);
+    }
     if (g.rt->quitRequested()) end(g);
 }
 
@@ -129,7 +143,8 @@ std::string start(WebGame& g) {
     if (!g.canvas->open(error)) return error;
     if (!app::startDrawing(*g.canvas, rt, *g.inputStage, g.overlay, g.drawing, error)) return error;
 
-    // The settings in force before the first scene starts (no window: the page has no full screen).
+    // The settings in force before the first scene starts (no window: the page's full screen is
+    // the page's, see SettingsBinding).
     g.settings = std::make_unique<app::SettingsBinding>(rt, nullptr, &g.overlay,
                                                         g.drawing.adaptive.get(), rt.assetRoot());
 
@@ -158,6 +173,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tt_web_position(const char* path) {
               std::to_string(q.z);
     }
     return out.c_str();
+}
+
+// Whether the scene object at `path` is active in the hierarchy (0: not, or none there).
+extern "C" EMSCRIPTEN_KEEPALIVE int tt_web_active(const char* path) {
+    if (!gGame || !gGame->rt) return 0;
+    const engine::SceneObject* o = gGame->rt->findByPath(path);
+    return o && o->activeInHierarchy() ? 1 : 0;
+}
+
+// The page stops the game for good (another tab took over): no more frames, and the page writes
+// no more saves.
+extern "C" EMSCRIPTEN_KEEPALIVE void tt_web_stop() {
+    if (!gGame || gGame->ended) return;
+    gGame->ended = true;
+    emscripten_cancel_main_loop();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tt_web_scene() {
