@@ -46,6 +46,9 @@ struct WebGame {
     double last = 0.0;
     bool ended = false;
     bool playing = false;  // a match runs (not paused): the page keeps the screen awake
+    int started = 0;       // parts of the start done (see startPart)
+    std::shared_ptr<engine::SceneLoadOperation> firstLoad;  // until the first scene is in place
+    std::optional<engine::Script> pendingScript;  // runs from the first scene's first frame on
 };
 
 WebGame* gGame = nullptr;
@@ -63,6 +66,11 @@ EM_JS(void, ttOnError, (const char* message), {
 });
 
 EM_JS(int, ttFramesPerDraw, (), { return Module.ttFramesPerDraw | 0; });
+
+// How long each part of the start took (for the page's figures).
+EM_JS(void, ttOnStartPart, (int part, double ms), {
+    if (Module.ttOnStartPart) Module.ttOnStartPart(part, ms);
+});
 
 EM_JS(void, ttOnPlaying, (int playing), {
     if (Module.ttOnPlaying) Module.ttOnPlaying(playing);
@@ -82,9 +90,26 @@ void end(WebGame& g) {
     ttOnEnd(rt.exitStatus(), rt.quitMessage().c_str());
 }
 
+// The game's start, in parts (see below).
+constexpr int kStartParts = 4;
+std::string startPart(WebGame& g, int part);
+
 void frame(void* arg) {
     WebGame& g = *static_cast<WebGame*>(arg);
     if (g.ended) return;
+    if (g.started < kStartParts) {
+        const double begun = emscripten_get_now();
+        const std::string error = startPart(g, g.started++);
+        ttOnStartPart(g.started - 1, emscripten_get_now() - begun);
+        if (!error.empty()) {
+            std::fprintf(stderr, "tabletennis: %s\n", error.c_str());
+            g.ended = true;
+            emscripten_cancel_main_loop();
+            ttOnError(error.c_str());
+        }
+        g.last = emscripten_get_now();
+        return;
+    }
     const double now = emscripten_get_now();
     const double start = now;
     const bool fixed = g.framesPerDraw > 1;
@@ -96,6 +121,19 @@ void frame(void* arg) {
     }
     g.saves->check();
     const double workMs = emscripten_get_now() - start;
+    if (g.firstLoad) {
+        // Frames of the first scene's load: the page still shows its loading screen.
+        if (g.firstLoad->failed()) {
+            g.ended = true;
+            emscripten_cancel_main_loop();
+            ttOnError("the first scene cannot be loaded");
+            return;
+        }
+        if (!g.firstLoad->isDone()) return;
+        g.firstLoad.reset();
+        // The script's frames count from the first scene, as on the desktop.
+        g.script = app::addScriptSource(*g.inputStage, std::move(g.pendingScript));
+    }
     g.overlay.addWorkSample(workMs);
     if (g.drawing.adaptive && g.rt->time().targetFrameRate > 0 && !fixed)
         g.drawing.adaptive->frameDone(workMs, 1000.0 / g.rt->time().targetFrameRate);
@@ -107,51 +145,62 @@ void frame(void* arg) {
     if (g.rt->quitRequested()) end(g);
 }
 
-// Builds the game, in the desktop's order (app/game_app.cpp); an error message (shown by the
-// page) when it cannot start.
-std::string start(WebGame& g) {
+// Builds the game, in the desktop's order (app/game_app.cpp), one part per animation frame: the
+// page stays responsive while it starts (each part is a task of its own, not one long one). An
+// error message (shown by the page) when it cannot start.
+std::string startPart(WebGame& g, int part) {
     const app::Options& o = g.options;
-    g.rt = app::startRuntime(o, false, "/assets");
-    engine::Runtime& rt = *g.rt;
+    if (part == 0) {
+        g.rt = app::startRuntime(o, false, "/assets");
+        engine::Runtime& rt = *g.rt;
+        const std::filesystem::path dataDir =
+            std::filesystem::path(engine::web::kSaveMount) / "tabletennis";
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        g.saves = std::make_unique<engine::web::SaveSync>(dataDir);
+        g.stores = std::make_unique<app::SavedStores>(rt, dataDir, o.lang);
+        engine::PhysicsWorld::install(rt);
+        engine::AudioSystem::install(rt, engine::web::WebAudioBackend::open());
 
-    const std::filesystem::path dataDir =
-        std::filesystem::path(engine::web::kSaveMount) / "tabletennis";
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    g.saves = std::make_unique<engine::web::SaveSync>(dataDir);
-    g.stores = std::make_unique<app::SavedStores>(rt, dataDir, o.lang);
-    engine::PhysicsWorld::install(rt);
-    engine::AudioSystem::install(rt, engine::web::WebAudioBackend::open());
+        if (std::string error; app::checkAgainstGame(rt, o, error) != 0)
+            return error.empty() ? "the scenes' build list cannot be read" : error;
+        app::applyToGameState(o);
+        app::installAutoplay(rt, o);
+        g.inputStage = app::installInput(rt);
+        if (!o.script.empty()) {
+            std::string error;
+            if (!(g.pendingScript = app::loadScript(o.script, error))) return error;
+        }
 
-    if (std::string error; app::checkAgainstGame(rt, o, error) != 0)
-        return error.empty() ? "the scenes' build list cannot be read" : error;
-    app::applyToGameState(o);
-    app::installAutoplay(rt, o);
-    g.inputStage = app::installInput(rt);
-    std::optional<engine::Script> script;
-    if (!o.script.empty()) {
-        std::string error;
-        if (!(script = app::loadScript(o.script, error))) return error;
+        g.host = std::make_shared<engine::web::WebHost>(o.channel);
+        engine::host::setBridge(g.host);
+        engine::host::installHost(rt);
+        return "";
     }
-
-    g.host = std::make_shared<engine::web::WebHost>(o.channel);
-    engine::host::setBridge(g.host);
-    engine::host::installHost(rt);
-
-    g.canvas = std::make_unique<engine::web::Canvas>();
-    std::string error;
-    if (!g.canvas->open(error)) return error;
-    if (!app::startDrawing(*g.canvas, rt, *g.inputStage, g.overlay, g.drawing, error)) return error;
-
-    // The settings in force before the first scene starts (no window: the page's full screen is
-    // the page's, see SettingsBinding).
-    g.settings = std::make_unique<app::SettingsBinding>(rt, nullptr, &g.overlay,
-                                                        g.drawing.adaptive.get(), rt.assetRoot());
-
-    g.script = app::addScriptSource(*g.inputStage, std::move(script));
-    return app::startFirstScene(rt, o);
+    engine::Runtime& rt = *g.rt;
+    if (part == 1) {
+        g.canvas = std::make_unique<engine::web::Canvas>();
+        std::string error;
+        return g.canvas->open(error) ? "" : error;
+    }
+    if (part == 2) {
+        std::string error;
+        if (!app::startDrawing(*g.canvas, rt, *g.inputStage, g.overlay, g.drawing, error))
+            return error;
+        // The settings in force before the first scene starts (no window: the page's full screen
+        // is the page's, see SettingsBinding).
+        g.settings = std::make_unique<app::SettingsBinding>(
+            rt, nullptr, &g.overlay, g.drawing.adaptive.get(), rt.assetRoot());
+        return "";
+    }
+    // The first scene loads over the next frames, a stage each (read, build, put in place), and
+    // the page shows its loading screen until it is there.
+    const std::string first = app::firstSceneName(o);
+    g.firstLoad = first.empty() ? rt.loadSceneAsync(0) : rt.loadSceneAsync(first);
+    if (g.firstLoad->isDone() && g.firstLoad->failed())
+        return "could not start scene \"" + (first.empty() ? "(build position 0)" : first) + "\"";
+    return "";
 }
-
 }  // namespace
 
 // Test hooks of the page: a saved value, and where a scene object is ("x,y,z"; empty: none).
@@ -205,12 +254,6 @@ int main(int argc, char** argv) {
     gGame = new WebGame();
     gGame->options = parsed.options;
     gGame->framesPerDraw = std::max(1, ttFramesPerDraw());
-    if (const std::string error = start(*gGame); !error.empty()) {
-        std::fprintf(stderr, "tabletennis: %s\n", error.c_str());
-        ttOnError(error.c_str());
-        return 1;
-    }
-    gGame->last = emscripten_get_now();
     emscripten_set_main_loop_arg(frame, gGame, 0, false);
     return 0;
 }
