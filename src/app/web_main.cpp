@@ -135,8 +135,15 @@ void frame(void* arg) {
         g.script = app::addScriptSource(*g.inputStage, std::move(g.pendingScript));
     }
     g.overlay.addWorkSample(workMs);
-    if (g.drawing.adaptive && g.rt->time().targetFrameRate > 0 && !fixed)
-        g.drawing.adaptive->frameDone(workMs, 1000.0 / g.rt->time().targetFrameRate);
+    if (g.drawing.adaptive && g.rt->time().targetFrameRate > 0 && !fixed) {
+        // The browser draws in another process: what the picture costs there shows only in when
+        // the next animation frame comes. A frame counts as its interval since the last one, less
+        // a quarter of a frame of slack (a frame on time is no reason to step down), when that is
+        // more than its own work here.
+        const double budget = 1000.0 / g.rt->time().targetFrameRate;
+        const double interval = g.frames > g.framesPerDraw ? real * 1000.0 : 0.0;
+        g.drawing.adaptive->frameDone(std::max(workMs, interval - budget / 4), budget);
+    }
     ttOnFrame(static_cast<double>(g.frames), workMs);
     if (const bool playing = matchRunning(*g.rt); playing != g.playing) {
         g.playing = playing;
