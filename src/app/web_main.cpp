@@ -138,11 +138,11 @@ void frame(void* arg) {
     if (g.drawing.adaptive && g.rt->time().targetFrameRate > 0 && !fixed) {
         // The browser draws in another process: what the picture costs there shows only in when
         // the next animation frame comes. A frame counts as its interval since the last one, less
-        // a quarter of a frame of slack (a frame on time is no reason to step down), when that is
-        // more than its own work here.
+        // 0.4 of a frame of slack (a frame on time, give or take the browser's jitter, is no
+        // reason to step down), when that is more than its own work here.
         const double budget = 1000.0 / g.rt->time().targetFrameRate;
         const double interval = g.frames > g.framesPerDraw ? real * 1000.0 : 0.0;
-        g.drawing.adaptive->frameDone(std::max(workMs, interval - budget / 4), budget);
+        g.drawing.adaptive->frameDone(std::max(workMs, interval - 0.4 * budget), budget);
     }
     ttOnFrame(static_cast<double>(g.frames), workMs);
     if (const bool playing = matchRunning(*g.rt); playing != g.playing) {
@@ -236,6 +236,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tt_web_active(const char* path) {
     if (!gGame || !gGame->rt) return 0;
     const engine::SceneObject* o = gGame->rt->findByPath(path);
     return o && o->activeInHierarchy() ? 1 : 0;
+}
+
+// The automatic picture's step (0: the best picture; see AdaptiveResolution), -1 before it exists.
+extern "C" EMSCRIPTEN_KEEPALIVE int tt_web_picture_step() {
+    return gGame && gGame->drawing.adaptive ? gGame->drawing.adaptive->step() : -1;
 }
 
 // The page stops the game for good (another tab took over): no more frames, and the page writes
