@@ -9,7 +9,8 @@
 //  - Lighthouse's mobile run (its default settings: a simulated mid-range phone on slow 4G),
 //    with --lighthouse, from the lighthouse package installed beside Playwright.
 //   node tools/web/figures.mjs [--runs N] [--seconds S] [--lighthouse] [--shots DIR]
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
+import { promisify } from 'node:util';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -143,10 +144,11 @@ if (args.includes('--lighthouse')) {
   const scores = [];
   try {
     for (let i = 0; i < runs; ++i) {
-      execFileSync(process.execPath, [cli, base, '--quiet', '--output=json', `--output-path=${join(out, 'r.json')}`,
+      // Not execFileSync: this process's server answers Lighthouse's browser meanwhile.
+      await promisify(execFile)(process.execPath, [cli, base, '--quiet', '--output=json', `--output-path=${join(out, 'r.json')}`,
         '--only-categories=performance,accessibility,best-practices',
         '--chrome-flags=--headless=new --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader --ignore-gpu-blocklist'],
-      { env: { ...process.env, CHROME_PATH: chrome }, stdio: 'pipe' });
+      { env: { ...process.env, CHROME_PATH: chrome }, maxBuffer: 1 << 26 });
       const r = JSON.parse(readFileSync(join(out, 'r.json'), 'utf8'));
       scores.push({ performance: Math.round(r.categories.performance.score * 100),
                     accessibility: Math.round(r.categories.accessibility.score * 100),
