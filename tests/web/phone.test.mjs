@@ -247,6 +247,19 @@ describe('the browser\'s edges', () => {
     await context.close();
   });
 
+  test('the first tap on a phone asks for full screen, unless the player switched it off', async () => {
+    for (const [choice, wanted] of [[null, true], ['0', false]]) {
+      const context = await browser.newContext(phone);
+      if (choice) await context.addInitScript((c) => localStorage.setItem('spinlight-fullscreen', c), choice);
+      const page = await openGame(context, url({ seed: '2' }));
+      assert.equal(await page.evaluate(() => !!document.fullscreenElement), false);
+      await page.touchscreen.tap(600, 30);
+      await page.waitForTimeout(500);
+      assert.equal(await page.evaluate(() => !!document.fullscreenElement), wanted, `switched off: ${choice}`);
+      await context.close();
+    }
+  });
+
   test('turning the phone upright pauses the match behind its pause panel, and lets the screen sleep', async () => {
     const context = await browser.newContext(phone);
     const script = 'frames 2\nclick MatchPanels/Instruction_Panel/Card/StartButton\nframes 1\n';
