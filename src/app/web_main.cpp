@@ -15,6 +15,7 @@
 #include "app/settings_binding.h"
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
+#include "platform/core/scene_loader.h"
 #include "platform/host/host_bridge.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/diagnostics_overlay.h"
@@ -47,8 +48,10 @@ struct WebGame {
     bool ended = false;
     bool playing = false;  // a match runs (not paused): the page keeps the screen awake
     int started = 0;       // parts of the start done (see startPart)
-    std::shared_ptr<engine::SceneLoadOperation> firstLoad;  // until the first scene is in place
-    std::optional<engine::Script> pendingScript;  // runs from the first scene's first frame on
+    // The first scene on its way in (see startPart): its build entry, text, then parsed document.
+    const engine::BuildEntry* firstScene = nullptr;
+    std::string firstText;
+    engine::Json firstDocument;
 };
 
 WebGame* gGame = nullptr;
@@ -91,7 +94,7 @@ void end(WebGame& g) {
 }
 
 // The game's start, in parts (see below).
-constexpr int kStartParts = 4;
+constexpr int kStartParts = 6;
 std::string startPart(WebGame& g, int part);
 
 void frame(void* arg) {
@@ -121,19 +124,6 @@ void frame(void* arg) {
     }
     g.saves->check();
     const double workMs = emscripten_get_now() - start;
-    if (g.firstLoad) {
-        // Frames of the first scene's load: the page still shows its loading screen.
-        if (g.firstLoad->failed()) {
-            g.ended = true;
-            emscripten_cancel_main_loop();
-            ttOnError("the first scene cannot be loaded");
-            return;
-        }
-        if (!g.firstLoad->isDone()) return;
-        g.firstLoad.reset();
-        // The script's frames count from the first scene, as on the desktop.
-        g.script = app::addScriptSource(*g.inputStage, std::move(g.pendingScript));
-    }
     g.overlay.addWorkSample(workMs);
     if (g.drawing.adaptive && g.rt->time().targetFrameRate > 0 && !fixed) {
         // The browser draws in another process: what the picture costs there shows only in when
@@ -174,14 +164,16 @@ std::string startPart(WebGame& g, int part) {
         app::applyToGameState(o);
         app::installAutoplay(rt, o);
         g.inputStage = app::installInput(rt);
+        std::optional<engine::Script> script;
         if (!o.script.empty()) {
             std::string error;
-            if (!(g.pendingScript = app::loadScript(o.script, error))) return error;
+            if (!(script = app::loadScript(o.script, error))) return error;
         }
 
         g.host = std::make_shared<engine::web::WebHost>(o.channel);
         engine::host::setBridge(g.host);
         engine::host::installHost(rt);
+        g.script = app::addScriptSource(*g.inputStage, std::move(script));
         return "";
     }
     engine::Runtime& rt = *g.rt;
@@ -200,13 +192,28 @@ std::string startPart(WebGame& g, int part) {
             rt, nullptr, &g.overlay, g.drawing.adaptive.get(), rt.assetRoot());
         return "";
     }
-    // The first scene loads over the next frames, a stage each (read, build, put in place), and
-    // the page shows its loading screen until it is there.
+    // The first scene, as the desktop's start loads it, in three parts: the file read, parsed,
+    // then built and put in place (before the first frame, so a script's frames count from it).
     const std::string first = app::firstSceneName(o);
-    g.firstLoad = first.empty() ? rt.loadSceneAsync(0) : rt.loadSceneAsync(first);
-    if (g.firstLoad->isDone() && g.firstLoad->failed())
-        return "could not start scene \"" + (first.empty() ? "(build position 0)" : first) + "\"";
-    return "";
+    if (part == 3) {
+        g.firstScene = first.empty() ? rt.buildList().find(0) : rt.buildList().find(first);
+        std::string error;
+        if (!g.firstScene || !engine::SceneLoader::readFile(g.firstScene->file, g.firstText, error))
+            return "could not start scene \"" + (first.empty() ? "(build position 0)" : first) +
+                   "\"" + (error.empty() ? "" : ": " + error);
+        return "";
+    }
+    const std::string label = g.firstScene->file.string();
+    if (part == 4) {
+        std::string error;
+        const bool parsed = engine::SceneLoader::parse(g.firstText, label, g.firstDocument, error);
+        g.firstText = std::string();
+        return parsed ? "" : error;
+    }
+    const bool loaded = rt.loadSceneFromJson(g.firstDocument, g.firstScene->name, label);
+    g.firstDocument = engine::Json();
+    if (loaded && rt.scenesLoaded() > 0) return "";
+    return "could not start scene \"" + g.firstScene->name + "\"";
 }
 }  // namespace
 
