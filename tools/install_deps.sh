@@ -7,12 +7,14 @@ set -euo pipefail
 kind=${1:-all}
 build=(cmake ninja-build g++ pkg-config libbullet-dev libsdl2-dev libimgui-dev nlohmann-json3-dev
        libstb-dev libglm-dev libgl-dev libgl1-mesa-dri fonts-wqy-microhei)
-# strace stops the game at a chosen system call for the save kill test.
-testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 strace)
+# strace stops the game at a chosen system call for the save kill test; fontTools: the catalogue
+# check reads the UI font.
+testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 strace python3-fonttools)
 # The browser build: Debian's emscripten, dpkg-dev to unpack the Bullet and ImGui sources,
-# chromium for the browser tests; npm unless node already brings its own.
+# fontTools to cut the UI font, Pillow to pack its pictures, qrencode for web.sh --lan's code, chromium for the browser tests;
+# npm unless node already brings its own.
 web=(emscripten node-acorn dpkg-dev chromium nodejs libbullet-dev libimgui-dev nlohmann-json3-dev
-     libstb-dev libglm-dev fonts-wqy-microhei)
+     libstb-dev libglm-dev fonts-wqy-microhei python3-fonttools python3-pil qrencode)
 packages=("${build[@]}")
 [ "$kind" = all ] && packages+=("${testing[@]}")
 if [ "$kind" = web ]; then

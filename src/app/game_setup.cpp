@@ -188,9 +188,13 @@ engine::ScriptSource* addScriptSource(engine::InputStage& inputStage,
     return &inputStage.addSource(std::make_unique<engine::ScriptSource>(std::move(*script)));
 }
 
+std::string firstSceneName(const Options& options) {
+    if (options.scene.empty() && (options.autoplay || options.matches)) return "GamePlay";
+    return options.scene;
+}
+
 std::string startFirstScene(engine::Runtime& rt, const Options& options) {
-    std::string first = options.scene;
-    if (first.empty() && (options.autoplay || options.matches)) first = "GamePlay";
+    const std::string first = firstSceneName(options);
     const bool started = !first.empty() ? rt.loadScene(first) : rt.loadScene(0);
     if (started && rt.scenesLoaded() > 0) return "";
     return "could not start scene \"" + (first.empty() ? "(build position 0)" : first) + "\"";

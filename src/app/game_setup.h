@@ -108,5 +108,7 @@ bool startDrawing(Surface& surface, engine::Runtime& rt, engine::InputStage& inp
 // A plain start opens the main menu, the first scene of the build list; a demo or a run of
 // matches by the autoplay player goes straight to the match. An error text when it cannot start.
 std::string startFirstScene(engine::Runtime& rt, const Options& options);
+// The scene that start opens by name; empty: the build list's first.
+std::string firstSceneName(const Options& options);
 
 }  // namespace app

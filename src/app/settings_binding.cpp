@@ -14,8 +14,30 @@
 #else
 #include <emscripten.h>
 
-// The page's title, as the window's title bar on the desktop.
-EM_JS(void, ttSetPageTitle, (const char* title), { document.title = UTF8ToString(title); });
+// The page's title, as the window's title bar on the desktop; the page's own texts (its notices)
+// follow the game's language.
+EM_JS(void, ttSetPageTitle, (const char* title, const char* language), {
+    document.title = UTF8ToString(title);
+    if (Module.ttOnLanguage) Module.ttOnLanguage(UTF8ToString(language));
+});
+
+// The page's full screen: asked for (granted only within a few seconds of a tap, which a tap on
+// the settings' switch is), or left.
+EM_JS(void, ttSetPageFullScreen, (int on), {
+    if (window.ttPage && window.ttPage.fullscreen) window.ttPage.fullscreen.set(on ? true : false);
+});
+
+// Whether the page entered (1) or left (0) full screen since the last call, by the player's
+// doing or the browser's; -1: no change.
+EM_JS(int, ttPageFullScreenChange, (), {
+    const f = window.ttPage && window.ttPage.fullscreen;
+    if (!f || f.change < 0) return -1;
+    const c = f.change;
+    f.change = -1;
+    return c;
+});
+
+EM_JS(int, ttPageIsFullScreen, (), { return document.fullscreenElement ? 1 : 0; });
 #endif
 
 namespace app {
@@ -60,6 +82,12 @@ SettingsBinding::SettingsBinding(engine::Runtime& runtime, engine::Window* windo
     Settings& s = Settings::Instance();
     listener_ = s.addListener([this](const Settings& changed) { apply(changed); });
     runtime_.addStage(stage_.get());
+#ifdef __EMSCRIPTEN__
+    // A page starts out of full screen whatever was saved (only a tap may enter it): the switch
+    // shows the page as it is, and the page asks for full screen on the first tap by itself.
+    pageFullScreen_ = ttPageIsFullScreen() != 0;
+    if (s.fullScreen() != pageFullScreen_) s.fullScreen(pageFullScreen_);
+#endif
     // The first start speaks the system's language, and keeps it until the player chooses.
     if (!s.languageChosen())
         s.language(engine::systemLanguage() == "en" ? Language::English : Language::Chinese);
@@ -83,6 +111,11 @@ void SettingsBinding::apply(const Settings& s) {
     if (overlay_) overlay_->setVisible(s.showFps());
 #ifndef __EMSCRIPTEN__
     if (window_) window_->setFullscreen(s.fullScreen());
+#else
+    if (s.fullScreen() != pageFullScreen_) {
+        pageFullScreen_ = s.fullScreen();
+        ttSetPageFullScreen(pageFullScreen_ ? 1 : 0);
+    }
 #endif
     // A new mode starts its judging afresh, so it is given on a change only.
     if (adaptive_ && quality_ != s.quality()) {
@@ -99,7 +132,7 @@ void SettingsBinding::apply(const Settings& s) {
 #ifndef __EMSCRIPTEN__
         if (window_) window_->setTitle(engine::tr("Table Tennis"));
 #else
-        ttSetPageTitle(engine::tr("Table Tennis").c_str());
+        ttSetPageTitle(engine::tr("Table Tennis").c_str(), codeOf(s.language()));
 #endif
     }
 }
@@ -114,6 +147,11 @@ void SettingsBinding::followFocusAndKeys() {
     if (overlay_ && overlay_->visible() != s.showFps()) s.showFps(overlay_->visible());
 #ifndef __EMSCRIPTEN__
     if (window_ && window_->fullscreen() != s.fullScreen()) s.fullScreen(window_->fullscreen());
+#else
+    if (const int change = ttPageFullScreenChange(); change >= 0) {
+        pageFullScreen_ = change != 0;
+        if (s.fullScreen() != pageFullScreen_) s.fullScreen(pageFullScreen_);
+    }
 #endif
 }
 

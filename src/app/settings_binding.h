@@ -50,6 +50,7 @@ class SettingsBinding {
     std::filesystem::path languages_;
     std::optional<Language> language_;       // the catalogue in use, once applied
     std::optional<PictureQuality> quality_;  // the mode given to the adaptive picture
+    bool pageFullScreen_ = false;            // in a browser: what the page was last asked for
     std::unique_ptr<Stage> stage_;
     int listener_ = 0;
 };

@@ -18,6 +18,7 @@
 #include "platform/core/runtime.h"
 #include "platform/host/card_placement.h"
 #include "platform/host/desktop_host.h"
+#include "platform/core/scene_loader.h"
 #include "platform/host/host_bridge.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/diagnostics_overlay.h"
@@ -54,6 +55,12 @@ struct WebGame {
     long long frames = 0;
     double last = 0.0;
     bool ended = false;
+    bool playing = false;  // a match runs (not paused): the page keeps the screen awake
+    int started = 0;       // parts of the start done (see startPart)
+    // The first scene on its way in (see startPart): its build entry, text, then parsed document.
+    const engine::BuildEntry* firstScene = nullptr;
+    std::string firstText;
+    engine::Json firstDocument;
 };
 
 WebGame* gGame = nullptr;
@@ -72,6 +79,20 @@ EM_JS(void, ttOnError, (const char* message), {
 
 EM_JS(int, ttFramesPerDraw, (), { return Module.ttFramesPerDraw | 0; });
 
+// How long each part of the start took (for the page's figures).
+EM_JS(void, ttOnStartPart, (int part, double ms), {
+    if (Module.ttOnStartPart) Module.ttOnStartPart(part, ms);
+});
+
+EM_JS(void, ttOnPlaying, (int playing), {
+    if (Module.ttOnPlaying) Module.ttOnPlaying(playing);
+});
+
+// Whether a match is under way and not paused.
+bool matchRunning(const engine::Runtime& rt) {
+    return rt.sceneName() == "GamePlay" && rt.timeScale() > 0.0f && !rt.quitRequested();
+}
+
 void end(WebGame& g) {
     if (g.ended) return;
     g.ended = true;
@@ -81,9 +102,26 @@ void end(WebGame& g) {
     ttOnEnd(rt.exitStatus(), rt.quitMessage().c_str());
 }
 
+// The game's start, in parts (see below).
+constexpr int kStartParts = 6;
+std::string startPart(WebGame& g, int part);
+
 void frame(void* arg) {
     WebGame& g = *static_cast<WebGame*>(arg);
     if (g.ended) return;
+    if (g.started < kStartParts) {
+        const double begun = emscripten_get_now();
+        const std::string error = startPart(g, g.started++);
+        ttOnStartPart(g.started - 1, emscripten_get_now() - begun);
+        if (!error.empty()) {
+            std::fprintf(stderr, "tabletennis: %s\n", error.c_str());
+            g.ended = true;
+            emscripten_cancel_main_loop();
+            ttOnError(error.c_str());
+        }
+        g.last = emscripten_get_now();
+        return;
+    }
     const double now = emscripten_get_now();
     const double start = now;
     const bool fixed = g.framesPerDraw > 1;
@@ -96,58 +134,98 @@ void frame(void* arg) {
     g.saves->check();
     const double workMs = emscripten_get_now() - start;
     g.overlay.addWorkSample(workMs);
-    if (g.drawing.adaptive && g.rt->time().targetFrameRate > 0 && !fixed)
-        g.drawing.adaptive->frameDone(workMs, 1000.0 / g.rt->time().targetFrameRate);
+    if (g.drawing.adaptive && g.rt->time().targetFrameRate > 0 && !fixed) {
+        // The browser draws in another process: what the picture costs there shows only in when
+        // the next animation frame comes. A frame counts as its interval since the last one, less
+        // 0.4 of a frame of slack (a frame on time, give or take the browser's jitter, is no
+        // reason to step down), when that is more than its own work here.
+        const double budget = 1000.0 / g.rt->time().targetFrameRate;
+        const double interval = g.frames > g.framesPerDraw ? real * 1000.0 : 0.0;
+        g.drawing.adaptive->frameDone(std::max(workMs, interval - 0.4 * budget), budget);
+    }
     ttOnFrame(static_cast<double>(g.frames), workMs);
+    if (const bool playing = matchRunning(*g.rt); playing != g.playing) {
+        g.playing = playing;
+        ttOnPlaying(playing ? 1 : 0);
+    }
     if (g.rt->quitRequested()) end(g);
 }
 
-// Builds the game, in the desktop's order (app/game_app.cpp); an error message (shown by the
-// page) when it cannot start.
-std::string start(WebGame& g) {
+// Builds the game, in the desktop's order (app/game_app.cpp), one part per animation frame: the
+// page stays responsive while it starts (each part is a task of its own, not one long one). An
+// error message (shown by the page) when it cannot start.
+std::string startPart(WebGame& g, int part) {
     const app::Options& o = g.options;
-    g.rt = app::startRuntime(o, false, "/assets");
-    engine::Runtime& rt = *g.rt;
+    if (part == 0) {
+        g.rt = app::startRuntime(o, false, "/assets");
+        engine::Runtime& rt = *g.rt;
+        const std::filesystem::path dataDir =
+            std::filesystem::path(engine::web::kSaveMount) / "tabletennis";
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        g.saves = std::make_unique<engine::web::SaveSync>(dataDir);
+        g.stores = std::make_unique<app::SavedStores>(rt, dataDir, o.lang);
+        engine::PhysicsWorld::install(rt);
+        engine::AudioSystem::install(rt, engine::web::WebAudioBackend::open());
 
-    const std::filesystem::path dataDir =
-        std::filesystem::path(engine::web::kSaveMount) / "tabletennis";
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    g.saves = std::make_unique<engine::web::SaveSync>(dataDir);
-    g.stores = std::make_unique<app::SavedStores>(rt, dataDir, o.lang);
-    engine::PhysicsWorld::install(rt);
-    engine::AudioSystem::install(rt, engine::web::WebAudioBackend::open());
+        if (std::string error; app::checkAgainstGame(rt, o, error) != 0)
+            return error.empty() ? "the scenes' build list cannot be read" : error;
+        app::applyToGameState(o);
+        app::installAutoplay(rt, o);
+        g.notices = std::make_unique<app::NoticeBoard>(rt);
+        rt.addStage(g.notices.get());
+        g.inputStage = app::installInput(rt);
+        std::optional<engine::Script> script;
+        if (!o.script.empty()) {
+            std::string error;
+            if (!(script = app::loadScript(o.script, error))) return error;
+        }
 
-    if (std::string error; app::checkAgainstGame(rt, o, error) != 0)
-        return error.empty() ? "the scenes' build list cannot be read" : error;
-    app::applyToGameState(o);
-    app::installAutoplay(rt, o);
-    g.notices = std::make_unique<app::NoticeBoard>(rt);
-    rt.addStage(g.notices.get());
-    g.inputStage = app::installInput(rt);
-    std::optional<engine::Script> script;
-    if (!o.script.empty()) {
-        std::string error;
-        if (!(script = app::loadScript(o.script, error))) return error;
+        g.host = std::make_shared<engine::web::WebHost>(o.channel);
+        engine::host::setBridge(g.host);
+        engine::host::installHost(rt);
+        g.script = app::addScriptSource(*g.inputStage, std::move(script));
+        return "";
     }
-
-    g.host = std::make_shared<engine::web::WebHost>(o.channel);
-    engine::host::setBridge(g.host);
-    engine::host::installHost(rt);
-
-    g.canvas = std::make_unique<engine::web::Canvas>();
-    std::string error;
-    if (!g.canvas->open(error)) return error;
-    if (!app::startDrawing(*g.canvas, rt, *g.inputStage, g.overlay, g.drawing, error)) return error;
-
-    // The settings in force before the first scene starts (no window: the page has no full screen).
-    g.settings = std::make_unique<app::SettingsBinding>(rt, nullptr, &g.overlay,
-                                                        g.drawing.adaptive.get(), rt.assetRoot());
-
-    g.script = app::addScriptSource(*g.inputStage, std::move(script));
-    return app::startFirstScene(rt, o);
+    engine::Runtime& rt = *g.rt;
+    if (part == 1) {
+        g.canvas = std::make_unique<engine::web::Canvas>();
+        std::string error;
+        return g.canvas->open(error) ? "" : error;
+    }
+    if (part == 2) {
+        std::string error;
+        if (!app::startDrawing(*g.canvas, rt, *g.inputStage, g.overlay, g.drawing, error))
+            return error;
+        // The settings in force before the first scene starts (no window: the page's full screen
+        // is the page's, see SettingsBinding).
+        g.settings = std::make_unique<app::SettingsBinding>(
+            rt, nullptr, &g.overlay, g.drawing.adaptive.get(), rt.assetRoot());
+        return "";
+    }
+    // The first scene, as the desktop's start loads it, in three parts: the file read, parsed,
+    // then built and put in place (before the first frame, so a script's frames count from it).
+    const std::string first = app::firstSceneName(o);
+    if (part == 3) {
+        g.firstScene = first.empty() ? rt.buildList().find(0) : rt.buildList().find(first);
+        std::string error;
+        if (!g.firstScene || !engine::SceneLoader::readFile(g.firstScene->file, g.firstText, error))
+            return "could not start scene \"" + (first.empty() ? "(build position 0)" : first) +
+                   "\"" + (error.empty() ? "" : ": " + error);
+        return "";
+    }
+    const std::string label = g.firstScene->file.string();
+    if (part == 4) {
+        std::string error;
+        const bool parsed = engine::SceneLoader::parse(g.firstText, label, g.firstDocument, error);
+        g.firstText = std::string();
+        return parsed ? "" : error;
+    }
+    const bool loaded = rt.loadSceneFromJson(g.firstDocument, g.firstScene->name, label);
+    g.firstDocument = engine::Json();
+    if (loaded && rt.scenesLoaded() > 0) return "";
+    return "could not start scene \"" + g.firstScene->name + "\"";
 }
-
 }  // namespace
 
 // Test hooks of the page: a saved value, and where a scene object is ("x,y,z"; empty: none).
@@ -169,6 +247,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tt_web_position(const char* path) {
               std::to_string(q.z);
     }
     return out.c_str();
+}
+
+// Whether the scene object at `path` is active in the hierarchy (0: not, or none there).
+extern "C" EMSCRIPTEN_KEEPALIVE int tt_web_active(const char* path) {
+    if (!gGame || !gGame->rt) return 0;
+    const engine::SceneObject* o = gGame->rt->findByPath(path);
+    return o && o->activeInHierarchy() ? 1 : 0;
+}
+
+// The automatic picture's step (0: the best picture; see AdaptiveResolution), -1 before it exists.
+extern "C" EMSCRIPTEN_KEEPALIVE int tt_web_picture_step() {
+    return gGame && gGame->drawing.adaptive ? gGame->drawing.adaptive->step() : -1;
+}
+
+// The page stops the game for good (another tab took over): no more frames, and the page writes
+// no more saves.
+extern "C" EMSCRIPTEN_KEEPALIVE void tt_web_stop() {
+    if (!gGame || gGame->ended) return;
+    gGame->ended = true;
+    emscripten_cancel_main_loop();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tt_web_scene() {
@@ -274,12 +372,6 @@ int main(int argc, char** argv) {
     gGame = new WebGame();
     gGame->options = parsed.options;
     gGame->framesPerDraw = std::max(1, ttFramesPerDraw());
-    if (const std::string error = start(*gGame); !error.empty()) {
-        std::fprintf(stderr, "tabletennis: %s\n", error.c_str());
-        ttOnError(error.c_str());
-        return 1;
-    }
-    gGame->last = emscripten_get_now();
     emscripten_set_main_loop_arg(frame, gGame, 0, false);
     return 0;
 }

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/image.h"
@@ -17,7 +21,8 @@ int percent(float v) { return static_cast<int>(std::lround(v * 100.0f)); }
 
 bool SettingsPanel::fullScreenAvailable() {
 #ifdef __EMSCRIPTEN__
-    return false;  // the page decides its own size
+    // The page's full screen, where the browser offers one (not an iPhone's, for one).
+    return EM_ASM_INT({ return document.fullscreenEnabled ? 1 : 0; }) != 0;
 #else
     return true;
 #endif

@@ -65,7 +65,8 @@ describe('the page', () => {
       const c = document.getElementById('canvas');
       return { w: c.width, h: c.height, scrollable: document.scrollingElement.scrollHeight > innerHeight };
     });
-    assert.deepEqual(canvas, { w: 844 * 3, h: 390 * 3, scrollable: false });
+    // At most two device pixels per CSS pixel: the picture controller steps down from there.
+    assert.deepEqual(canvas, { w: 844 * 2, h: 390 * 2, scrollable: false });
     await context.close();
   });
 
@@ -180,17 +181,25 @@ autoplay off
 expect text Canvas/ScoreBar/Wallet/Coins "50"
 quit
 `;
-    // Fixed 1/60 s frames, several per animation frame: the same match, sooner.
-    const page = await openGame(context, url({ seed: '3', script, 'frames-per-draw': '16' }));
+    // On the player's saves, as a harness hands a run in (the address's options would make it a
+    // trial in memory); fixed 1/60 s frames, several per animation frame: the same match, sooner.
+    const page = await context.newPage();
+    page.logs = [];
+    page.on('console', (m) => page.logs.push(m.text()));
+    await page.addInitScript((s) => { window.ttLaunch = { args: ['--seed', '3'], script: s, framesPerDraw: 16 }; }, script);
+    await page.goto(base);
     const end = await ended(page, 400000);
     assert.deepEqual(end, { status: 0, message: '' }, page.logs.join('\n'));
     assert.equal(await saved(page, 'coins'), 50);
     await page.waitForFunction(() => (Module.ttSavesWritten || 0) > 0);
 
-    // A reload reads the saves back from IndexedDB.
-    await page.goto(url({ script: 'frames 2\nexpect text Canvas/CoinBar/Coins "50"\nquit\n' }));
-    await page.waitForFunction(() => window.ttPage && (window.ttPage.ended || window.ttPage.error));
-    assert.deepEqual(await page.evaluate(() => window.ttPage.ended), { status: 0, message: '' });
+    // A new page reads the saves back from IndexedDB.
+    await page.close();
+    const again = await context.newPage();
+    await again.addInitScript(() => { window.ttLaunch = { script: 'frames 2\nexpect text Canvas/CoinBar/Coins "50"\nquit\n' }; });
+    await again.goto(base);
+    await again.waitForFunction(() => window.ttPage && (window.ttPage.ended || window.ttPage.error));
+    assert.deepEqual(await again.evaluate(() => window.ttPage.ended), { status: 0, message: '' });
     await context.close();
   });
 });

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 std::vector<AssetFile> makeAllAssets() {
     std::vector<AssetFile> all;
-    for (auto part : {makeFlags(), makeTextures(), makeSounds()}) {
+    for (auto part : {makeFlags(), makeTextures(), makeSounds(), makeIcons()}) {
         for (auto& f : part) all.push_back(std::move(f));
     }
     return all;

@@ -14,11 +14,13 @@ struct AssetFile {
 };
 
 // The folders below the asset folder that belong to the generator alone.
-inline const std::vector<std::string> kGeneratedFolders = {"flags", "textures", "sounds"};
+inline const std::vector<std::string> kGeneratedFolders = {"flags", "textures", "sounds", "icons"};
 
 std::vector<AssetFile> makeFlags();
 std::vector<AssetFile> makeTextures();
 std::vector<AssetFile> makeSounds();
+// The web build's home-screen icons (192 and 512 px).
+std::vector<AssetFile> makeIcons();
 // Everything above, in a fixed order.
 std::vector<AssetFile> makeAllAssets();
 

@@ -2,9 +2,12 @@
 """The text catalogues (assets/lang/<code>.json): adds entries and checks that they cover the game.
 
   catalogue.py add KEY ZH EN   adds or updates KEY in both catalogues (order and layout kept)
-  catalogue.py check           fails, naming each fault, when a text the game shows is missing
+  catalogue.py check [--font F] fails, naming each fault, when a text the game shows is missing
                                from a catalogue, when the catalogues' keys differ, when an English
-                               text holds Chinese, or when a template's {n} marks differ
+                               text holds Chinese, when a template's {n} marks differ, or when a
+                               text holds a character that the UI font F lacks (default: the
+                               font that the web build cuts down to the texts' characters)
+  catalogue.py glyphs          prints the characters the UI font must hold, one line
 
 Keys are the game's Chinese texts (the Chinese catalogue maps each to itself); a text that has no
 Chinese form (an English text of the desktop host, say) is its own key. KEY, ZH and EN may hold
@@ -199,6 +202,51 @@ def shown_texts(root):
     return {t: w for t, w in texts.items() if needs_text(t)}
 
 
+# ---- the characters the UI font must hold
+
+FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+
+
+def glyphs(root):
+    """Every character a text can show: ASCII, Latin-1, the replacement mark, and each character of
+    the catalogues (keys and texts) and of the texts the game shows. The web build keeps exactly
+    these in its cut of the UI font."""
+    chars = {chr(c) for c in range(0x20, 0x7F)} | {chr(c) for c in range(0xA0, 0x100)} | {"\ufffd"}
+    folder = lang_dir(root)
+    for code in LANGS:
+        path = os.path.join(folder, code + ".json")
+        if os.path.exists(path):
+            for k, v in load(path).items():
+                chars |= set(k) | set(v if isinstance(v, str) else "")
+    for text in shown_texts(root):
+        chars |= set(text)
+    return {c for c in chars if c >= " "}  # line breaks are layout, not glyphs
+
+
+def font_characters(path):
+    """The characters a font file maps (the first face of a collection); None when fontTools is
+    missing (Debian's python3-fonttools)."""
+    try:
+        from fontTools.ttLib import TTFont
+    except ImportError:
+        return None
+    with TTFont(path, fontNumber=0, lazy=True) as font:
+        return {chr(c) for c in font.getBestCmap()}
+
+
+def glyph_problems(root, font):
+    have = font_characters(font)
+    if have is None:
+        return [f"cannot read {font}: fontTools is missing (apt install python3-fonttools)"]
+    lacking = {}
+    for text in sorted(glyphs(root)):
+        for c in text:
+            if c not in have and c not in lacking:
+                lacking[c] = text
+    return [f"the UI font {os.path.basename(font)} lacks {c!r} (U+{ord(c):04X})"
+            for c in sorted(lacking)]
+
+
 # ---- the check
 
 def problems(root):
@@ -252,8 +300,12 @@ def main(argv):
         key, zh, en = (unescape(a) for a in argv[2:5])
         add(root, key, zh, en)
         return 0
-    if len(argv) == 2 and argv[1] == "check":
-        found = problems(root)
+    if len(argv) == 2 and argv[1] == "glyphs":
+        print("".join(sorted(glyphs(root))))
+        return 0
+    if argv[1:2] == ["check"] and (len(argv) == 2 or (len(argv) == 4 and argv[2] == "--font")):
+        font = argv[3] if len(argv) == 4 else os.environ.get("TT_UI_FONT", FONT)
+        found = problems(root) + glyph_problems(root, font)
         for p in found:
             print(p)
         if found:
@@ -263,7 +315,8 @@ def main(argv):
         print(f"catalogues cover all {len(shown_texts(root))} texts")
         return 0
     print(__doc__.strip().split("\n\n")[0], file=sys.stderr)
-    print("usage: catalogue.py add KEY ZH EN | catalogue.py check", file=sys.stderr)
+    print("usage: catalogue.py add KEY ZH EN | catalogue.py check [--font F] | catalogue.py glyphs",
+              file=sys.stderr)
     return 2
 
 

@@ -54,6 +54,36 @@ CASES = [
 ]
 
 
+def font_cases():
+    """A cut of the UI font that lacks one character of a text fails the check, naming it; a cut of
+    exactly the glyphs passes."""
+    try:
+        from fontTools import subset
+    except ImportError:
+        print("FAIL font: fontTools is missing (apt install python3-fonttools)")
+        return 1
+    failed = 0
+    with tempfile.TemporaryDirectory() as root:
+        game(root, GOOD_ZH, GOOD_EN)
+        keep = catalogue.glyphs(root)
+        for what, chars, expected in (("every glyph", keep, None),
+                                      ("one short", keep - {"败"}, "lacks '败' (U+8D25)")):
+            cut = os.path.join(root, "cut.ttf")
+            options = subset.Options()
+            options.font_number = 0
+            font = subset.load_font(catalogue.FONT, options)
+            sub = subset.Subsetter(options)
+            sub.populate(unicodes=[ord(c) for c in chars])
+            sub.subset(font)
+            subset.save_font(font, cut, options)
+            found = catalogue.glyph_problems(root, cut)
+            ok = (not found) if expected is None else any(expected in p for p in found)
+            if not ok:
+                failed += 1
+                print(f"FAIL font, {what}: expected {expected!r}, got {found}")
+    return failed
+
+
 def main():
     failed = 0
     for what, zh, en, expected in CASES:
@@ -76,6 +106,7 @@ def main():
         if text != want:
             failed += 1
             print(f"FAIL add: got {text!r}")
+    failed += font_cases()
     print("ok" if not failed else f"{failed} failure(s)")
     return 1 if failed else 0
 

@@ -177,7 +177,7 @@ def main_panel():
     x3 = row([300, 180, 180], 24)
     return panel("Menu", backdrop() + [
         circle("Ball", -236, 282, 44, ORANGE),
-        label("Title", "乒乓高手", at(20, 205, 700, 100), 80),
+        label("Title", "旋光乒乓", at(20, 205, 700, 100), 80),
         label("Subtitle", "TABLE TENNIS", at(0, 138, 600, 40), 28, MUTED),
         button("Play", at(0, 22, 400, 104), "开始比赛", [menu_call("PlayBtn")], color=GREEN,
                radius=30, caption_size=48),

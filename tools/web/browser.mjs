@@ -21,11 +21,19 @@ function chromiumPath() {
   throw new Error('chromium is not on PATH (./web.sh installs it)');
 }
 
+const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+              '--no-first-run', '--disable-quic', '--use-angle=swiftshader',
+              '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
+
 export async function launch() {
-  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--no-first-run', '--disable-quic', '--use-angle=swiftshader',
-                '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
   return playwright().chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+// A browser with a profile in `dir` (one context, as a player's browser has): what Chromium's
+// install check needs, which refuses the throw-away profiles of launch()'s contexts.
+export async function launchProfile(dir, options = {}) {
+  return playwright().chromium.launchPersistentContext(dir, {
+    executablePath: chromiumPath(), headless: true, args, ...options });
 }
 
 // A landscape phone: touch, 844x390 CSS pixels at a device pixel ratio of 3.

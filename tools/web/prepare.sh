@@ -5,7 +5,7 @@
 #    entry: one is derived from the machine's own apt sources into a private apt configuration
 #    here, so the machine's apt setup is left as it is.
 #  - nlohmann-json, GLM and stb as installed (header-only), linked into include/.
-#  - playwright-core from package-lock.json (npm ci) into npm/.
+#  - playwright-core and lighthouse from package-lock.json (npm ci) into npm/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 deps=${TT_WEB_DEPS:-$root/build/web-deps}
@@ -72,7 +72,7 @@ ln -sfn /usr/include/stb "$deps/include/stb"
 
 npm_dir=$deps/npm
 if ! cmp -s "$root/tools/web/package-lock.json" "$npm_dir/package-lock.json" ||
-   [ ! -d "$npm_dir/node_modules/playwright-core" ]; then
+   [ ! -d "$npm_dir/node_modules/playwright-core" ] || [ ! -d "$npm_dir/node_modules/lighthouse" ]; then
     mkdir -p "$npm_dir"
     cp "$root/tools/web/package.json" "$root/tools/web/package-lock.json" "$root/tools/web/.npmrc" "$npm_dir/"
     (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error)

@@ -13,44 +13,49 @@ WebAudioBackend* gLive = nullptr;
 EM_JS(int, ttAudioOpen, (), {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
-    let ctx;
-    try {
-        ctx = new Context({sampleRate : 44100});
-    } catch (e) {
-        ctx = new Context();
-    }
-    const frames = 2048;
-    const node = ctx.createScriptProcessor(frames, 0, 2);
-    const buffer = Module._malloc(frames * 8);
-    node.onaudioprocess = function(e) {
-        const left = e.outputBuffer.getChannelData(0);
-        const right = e.outputBuffer.getChannelData(1);
-        if (!Module._tt_web_audio_mix(buffer, frames)) {
-            left.fill(0);
-            right.fill(0);
-            return;
+    // The context is made at the player's first touch or key: before it a browser would keep it
+    // suspended anyway, and making it (with its graph) is one of the start's longer tasks.
+    let ctx = null;
+    const make = function() {
+        try {
+            ctx = new Context({sampleRate : 44100});
+        } catch (e) {
+            ctx = new Context();
         }
-        const mixed = HEAPF32.subarray(buffer >> 2, (buffer >> 2) + frames * 2);
-        for (let i = 0; i < frames; ++i) {
-            left[i] = mixed[2 * i];
-            right[i] = mixed[2 * i + 1];
-        }
+        const frames = 2048;
+        const node = ctx.createScriptProcessor(frames, 0, 2);
+        const buffer = Module._malloc(frames * 8);
+        node.onaudioprocess = function(e) {
+            const left = e.outputBuffer.getChannelData(0);
+            const right = e.outputBuffer.getChannelData(1);
+            if (!Module._tt_web_audio_mix(buffer, frames)) {
+                left.fill(0);
+                right.fill(0);
+                return;
+            }
+            const mixed = HEAPF32.subarray(buffer >> 2, (buffer >> 2) + frames * 2);
+            for (let i = 0; i < frames; ++i) {
+                left[i] = mixed[2 * i];
+                right[i] = mixed[2 * i + 1];
+            }
+        };
+        node.connect(ctx.destination);
+        Module.ttAudio = ctx;
     };
-    node.connect(ctx.destination);
-    // Browsers keep a new context suspended until the player touches the page.
     const resume = function() {
+        if (!ctx) make();
         if (ctx.state !== 'running' && !document.hidden) ctx.resume();
     };
     [ 'pointerdown', 'touchend', 'keydown' ].forEach(
         function(t) { window.addEventListener(t, resume, {capture : true}); });
     document.addEventListener(
         'visibilitychange', function() {
+            if (!ctx) return;
             if (document.hidden)
                 ctx.suspend();
             else
                 resume();
         });
-    Module.ttAudio = ctx;
     return 1;
 });
 // clang-format on

@@ -1,6 +1,6 @@
 // The game's mixer feeding Web Audio: the page's audio graph pulls stereo frames from the mixer on
 // the main thread (the only thread of the web build). Browsers start sound only after a touch or a
-// key, so the page resumes its audio context on the first one; until then the voices run silent.
+// key, so the audio context is made (and resumed) on the first one; until then the voices wait.
 #pragma once
 
 #include <memory>

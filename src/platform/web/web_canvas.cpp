@@ -9,7 +9,9 @@
 #include <cmath>
 
 #include "platform/input/input_stage.h"
+#include "platform/render/draw_data_hash.h"
 #include "platform/render/gl.h"
+#include "platform/render/scene_renderer.h"
 
 namespace engine::web {
 namespace {
@@ -73,6 +75,7 @@ class Canvas::DrawStage final : public FrameStage {
         if (scene_) scene_->sceneLoaded(runtime);
     }
     FrameStage* scene() const { return scene_; }
+    SceneRenderer* sceneRenderer() const { return dynamic_cast<SceneRenderer*>(scene_); }
 
   private:
     Canvas& canvas_;
@@ -209,7 +212,7 @@ void Canvas::fitToPage(Runtime& runtime) {
     double w = 0.0, h = 0.0;
     emscripten_get_element_css_size(selector_.c_str(), &w, &h);
     if (w < 1.0 || h < 1.0) return;
-    const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+    const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
     const int pw = static_cast<int>(std::lround(w * ratio));
     const int ph = static_cast<int>(std::lround(h * ratio));
     css_ = {static_cast<float>(w), static_cast<float>(h)};
@@ -255,19 +258,10 @@ void Canvas::pump(Runtime& runtime, Input& input) {
 
 void Canvas::drawFrame(Runtime& runtime) {
     if (context_ <= 0 || pixels_.x < 1.0f) return;
-    // The browser clears a presented canvas lazily, on the frame's first draw or clear, and a
-    // blit does not count: the renderer's kept picture, blitted in without a draw, would be
-    // wiped by the UI's first draw. Clearing here first lets the blit land after that.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (drawStage_ && drawStage_->scene()) {
-        drawStage_->scene()->draw(runtime);
-    } else {
-        glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    SceneRenderer* sceneRenderer = drawStage_ ? drawStage_->sceneRenderer() : nullptr;
+    FrameStage* scene = drawStage_ ? drawStage_->scene() : nullptr;
+    // A plain stage may draw anything, so it counts as changed.
+    const bool sceneChanged = sceneRenderer ? sceneRenderer->prepare(runtime) : scene != nullptr;
     ImGuiIO& io = ImGui::GetIO();
     const double now = emscripten_get_now() / 1000.0;
     io.DeltaTime =
@@ -279,6 +273,33 @@ void Canvas::drawFrame(Runtime& runtime) {
     ImGui::NewFrame();
     for (ImGuiLayer* layer : layers_) layer->drawImGui(runtime, pixels_);
     ImGui::Render();
+    // A frame that would show the same picture draws nothing: the browser goes on showing the
+    // canvas as last drawn, and a still menu costs no drawing at all.
+    const std::uint64_t ui =
+        hashDrawData(ImGui::GetDrawData(), textures_ ? textures_->uploads() : 0);
+    const bool same = shown_ && !sceneChanged && ui == uiHash_ && pixels_ == shownPixels_;
+    uiHash_ = ui;
+    shownPixels_ = pixels_;
+    if (same) {
+        ++framesLeftOut_;
+        return;
+    }
+    shown_ = true;
+    // The browser clears a presented canvas lazily, on the frame's first draw or clear, and a
+    // blit does not count: the renderer's kept picture, blitted in without a draw, would be
+    // wiped by the UI's first draw. Clearing here first lets the blit land after that.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (sceneRenderer) {
+        sceneRenderer->render(runtime);
+    } else if (scene) {
+        scene->draw(runtime);
+    } else {
+        glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     glViewport(0, 0, static_cast<int>(pixels_.x), static_cast<int>(pixels_.y));
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -295,4 +316,9 @@ void Canvas::removeImGuiLayer(ImGuiLayer* layer) { std::erase(layers_, layer); }
 // The page's back gesture (see the page's history handling).
 extern "C" EMSCRIPTEN_KEEPALIVE void tt_web_back() {
     if (engine::web::gBackTarget) engine::web::gBackTarget->pressBack();
+}
+
+// The page's own reasons to take the focus away: a phone turned upright (see the page).
+extern "C" EMSCRIPTEN_KEEPALIVE void tt_web_focus(int focused) {
+    if (engine::web::gBackTarget) engine::web::gBackTarget->queueFocus(focused != 0);
 }

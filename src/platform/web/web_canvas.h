@@ -1,10 +1,11 @@
 // The browser's canvas: a WebGL 2 context, the Dear ImGui context with its OpenGL 3 (ES 3) backend,
 // the page's pointer, touch and key events, and a drawing buffer sized to the canvas times the
-// device pixel ratio. It joins the runtime as the desktop window does (an input source at step 1,
-// the scene and ImGui layers at step 8); the browser shows what was drawn when the animation-frame
-// callback returns.
+// device pixel ratio, up to kMaxPixelRatio. It joins the runtime as the desktop window does (an
+// input source at step 1, the scene and ImGui layers at step 8); the browser shows what was drawn
+// when the animation-frame callback returns.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,10 +39,16 @@ class Canvas {
     void addImGuiLayer(ImGuiLayer* layer);
     void removeImGuiLayer(ImGuiLayer* layer);
 
-    // Matches the drawing buffer to the canvas's CSS size times the device pixel ratio.
+    // Device pixels per CSS pixel that the drawing buffer holds at most: a phone's 3 would shade
+    // more than twice the pixels of 2 for a difference few eyes see at arm's length; the picture
+    // controller's steps go down from here.
+    static constexpr double kMaxPixelRatio = 2.0;
+    // Matches the drawing buffer to the canvas's CSS size times the device pixel ratio (capped).
     void fitToPage(Runtime& runtime);
     Vec2 drawableSize() const { return pixels_; }
     bool hidden() const { return hidden_; }
+    // Frames that would have shown the same picture, and so drew nothing.
+    long long framesLeftOut() const { return framesLeftOut_; }
     GlTextures& textures() { return *textures_; }
 
     // The browser's back gesture: the back key, pressed and released.
@@ -74,6 +81,10 @@ class Canvas {
     bool pointerCaptured_ = false;
     Vec2 css_{0.0f}, pixels_{0.0f};
     double lastDraw_ = 0.0;
+    bool shown_ = false;  // a picture was drawn into the canvas
+    std::uint64_t uiHash_ = 0;
+    Vec2 shownPixels_{0.0f};
+    long long framesLeftOut_ = 0;
     InputTranslator translator_;
     std::vector<Queued> queue_;
     std::unique_ptr<GlTextures> textures_;

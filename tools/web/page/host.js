@@ -33,7 +33,8 @@
     node.dataset.kind = kind;
     node.appendChild(el('div', 'tag', 'ADVERTISEMENT  (stand-in of the host)'));
     node.appendChild(el('h2', '', titles[kind]));
-    const card = { kind: kind, node: node, timer: 0 };
+    // close(): what the card's close button does; null while it may not be closed yet.
+    const card = { kind: kind, node: node, timer: 0, close: null };
     const shownAt = performance.now();
     if (kind === 'video') {
       node.appendChild(el('div', '', 'Watch to the end to earn the reward.'));
@@ -42,7 +43,8 @@
       const left = el('div', 'left');
       const close = el('button', 'close', 'Close (no reward)');
       node.append(progress, left, close);
-      close.addEventListener('click', function () { remove(card); report('fail: the video was closed early'); });
+      card.close = function () { remove(card); report('fail: the video was closed early'); };
+      close.addEventListener('click', function () { card.close(); });
       const tick = function () {
         const t = Math.min(1, (performance.now() - shownAt) / 1000 / VIDEO_SECONDS);
         fill.style.width = (100 * t) + '%';
@@ -55,7 +57,7 @@
       const wait = el('div', 'wait');
       const close = el('button', 'close hidden', 'Close');
       node.append(wait, close);
-      close.addEventListener('click', function () { remove(card); });
+      close.addEventListener('click', function () { if (card.close) card.close(); });
       const tick = function () {
         const left = CLOSE_DELAY_SECONDS - (performance.now() - shownAt) / 1000;
         if (left > 0) {
@@ -63,6 +65,7 @@
         } else {
           wait.classList.add('hidden');
           close.classList.remove('hidden');
+          card.close = function () { remove(card); };
           clearInterval(card.timer);
         }
       };
@@ -74,7 +77,8 @@
         : 'Sponsored content would appear here.'));
       const close = el('button', 'close', 'Close');
       node.appendChild(close);
-      close.addEventListener('click', function () { remove(card); });
+      card.close = function () { remove(card); };
+      close.addEventListener('click', function () { card.close(); });
     }
     if (kind === 'native') placeNative(card);
     // Touches on a card are the card's, never the game's.
@@ -147,6 +151,19 @@
       return true;
     },
     cards: function () { return cards.map(function (c) { return c.kind; }); },
+    // The browser's back gesture, as the desktop's back key over a card: the top card that is
+    // the player's to close takes it (closing when it may be closed yet), and nothing under it
+    // hears it. The native card is part of the game's panel: back goes on to the game. True when
+    // a card took it.
+    back: function () {
+      for (let i = cards.length; i-- > 0;) {
+        const card = cards[i];
+        if (card.kind === 'native') continue;
+        if (card.close) card.close();
+        return true;
+      }
+      return false;
+    },
     bannerShown: function () { return banner !== null; },
   };
 })();
