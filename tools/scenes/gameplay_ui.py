@@ -149,9 +149,12 @@ def hud():
                       children=[coin("CoinIcon", (24, 0), 32, anchor=(0, 0.5)),
                                 label("Coins", "0", rect((48, 0), (96, 40), anchor=(0, 0.5),
                                                          pivot=(0, 0.5)), 30, GOLD, align=0)]),
-                  # The level being played; clear of the timer, which takes the middle.
-                  label("Level", "", rect((452, 0), (100, 40), anchor=(0, 0.5), pivot=(0, 0.5)),
+                  # The level being played and, under it, the way of play; clear of the timer,
+                  # which takes the middle.
+                  label("Level", "", rect((452, 13), (100, 32), anchor=(0, 0.5), pivot=(0, 0.5)),
                         24, "#C9D6EA", align=0),
+                  label("Mode", "", rect((452, -17), (100, 28), anchor=(0, 0.5), pivot=(0, 0.5)),
+                        20, GOLD, align=0),
               ])
     player_score = label("PlayerScore", "0", rect((150, -22), (90, 64), **top_left), 56, align=0)
     ai_score = label("AiScore", "0", rect((-150, -22), (90, 64), **top_right), 56, align=2)
@@ -213,6 +216,15 @@ def panels():
                           lm("ResumeGame")], GREY, (220, 80)),
         ])], color=DIM, active=False)
 
+    # R over the match: the older rally scene is a whole other scene, so it asks first.
+    rally_question = panel("RallyQuestion", [
+        card("Card", (620, 320), accent=BLUE, children=[
+            label("Question", "离开比赛，去对打练习吗？", rect((0, 52), (560, 70)), 40),
+            panel_button("YesButton", "是", (-140, -80), [camera("LeaveForRally")], BLUE,
+                         (220, 80)),
+            panel_button("NoButton", "否", (140, -80), [camera("StayInMatch")], GREY, (220, 80)),
+        ])], color=DIM, active=False)
+
     instruction = panel("Instruction_Panel", [
         card("Card", (800, 380), accent=GOLD, children=[
             label("Heading", "关卡目标", rect((0, 130), (600, 40)), 30, GOLD),
@@ -261,7 +273,7 @@ def panels():
     # over it: the back key is ignored while loading).
     return [canvas(PANELS, [pause, instruction, complete, final, failed, coin_gain()],
                    sort_order=10),
-            canvas(EXIT, [exit_dialog], sort_order=55)]
+            canvas(EXIT, [exit_dialog, rally_question], sort_order=55)]
 
 
 def loading():
@@ -354,10 +366,15 @@ def level_start():
         lm("ActivateLevel"), lm("SpawnPlayer"), lm("ShowInstruction")]}})
 
 
+def camera(operation):
+    return call("Main Camera", operation, component="Camera_Follow")
+
+
 def wire_level_manager(fields):
     fields["PlayerMain"] = "PlayerPaddle"
     fields["PausePanel"] = PANELS + "/PausePanel"
     fields["LevelLabel"] = "Canvas/ScoreBar/Level"
+    fields["ModeLabel"] = "Canvas/ScoreBar/Mode"
     fields["OutcomeStats"] = [
         {line: "%s/%s/Card/Stats/%s" % (PANELS, outcome, line)
          for line in ("Score", "LongestRally", "Returns")} for outcome in OUTCOMES]
@@ -394,6 +411,9 @@ def main(path):
     for c in by_name[LM]["components"]:
         if c["type"] == "LevelManager":
             wire_level_manager(c.setdefault("fields", {}))
+    for c in by_name["Main Camera"]["components"]:
+        if c["type"] == "Camera_Follow":
+            c.setdefault("fields", {})["rallyDialog"] = EXIT + "/RallyQuestion"
 
     canvas_at = next((i for i, o in enumerate(objects) if o["name"] == "Canvas"), None)
     kept = [o for o in objects if o["name"] not in OWNED]
