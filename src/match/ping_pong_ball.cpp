@@ -6,6 +6,7 @@
 #include "state/game_manager.h"
 #include "match/human_player.h"
 #include "match/level_events.h"
+#include "match/point_call.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 
@@ -82,6 +83,9 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
         tableSideName = "AiSideTable";
     }
     if (tag == "Wall" || name == "UserSideTable" || name == "AiSideTable") {
+        const int seen = std::clamp(groundCount, 0, 3);
+        contacts_[static_cast<std::size_t>(seen)] =
+            name == "UserSideTable" ? 'U' : (name == "AiSideTable" ? 'A' : 'W');
         groundCount += 1;
         if (pro && tag == "Wall") groundCount = std::max(groundCount, 4);
         if (groundCount >= 4) {
@@ -94,10 +98,27 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
             if (hitter && (userSide || aiSide) && decideRally()) {
                 if (userSide && aiBatScript) aiBatScript->AddPoint();
                 if (aiSide && userBatScript) userBatScript->AddPoint();
+                callPoint(seen + 1, userSide);
             }
             Reset();
         }
     }
+}
+
+void PingPong_Ball::callPoint(int contacts, bool userSide) const {
+    auto* call = runtime().findComponent<PointCall>();
+    if (!call) return;
+    const bool userHit = batStatus == "ubat";
+    const char hitterHalf = userHit ? 'U' : 'A';
+    std::array<PointCall::Contact, 4> seen{};
+    for (int i = 0; i < contacts; ++i) {
+        const char c = contacts_[static_cast<std::size_t>(i)];
+        seen[static_cast<std::size_t>(i)] = c == 'W' ? PointCall::Contact::Wall
+                                            : c == hitterHalf ? PointCall::Contact::HitterHalf
+                                                              : PointCall::Contact::ReceiverHalf;
+    }
+    call->call(PointCall::bounceReason(std::span(seen.data(), static_cast<std::size_t>(contacts)),
+                                       userSide == userHit));
 }
 
 void PingPong_Ball::Reset() {

@@ -4,6 +4,7 @@
 // award one point per rally between them.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -76,4 +77,8 @@ class PingPong_Ball : public engine::Component {
     int resets_ = 0;
     bool decided_ = false;  // this rally's point has been awarded; cleared by the next reset
     bool waiting_ = false;  // reset and not served since: no rally to score in
+    // The counted contacts since the last stroke, in order ('U', 'A' the halves, 'W' a wall):
+    // what the point's call says happened.
+    std::array<char, 4> contacts_{};
+    void callPoint(int contacts, bool userSide) const;
 };

@@ -10,6 +10,7 @@
 #include "match/paddle_figure.h"
 #include "match/paddle_input.h"
 #include "match/ping_pong_ball.h"
+#include "match/point_call.h"
 #include "match/table_net.h"
 
 void registerMatchComponents() {
@@ -27,4 +28,5 @@ void registerMatchComponents() {
     r.add<User_Bat>("User_Bat");
     r.add<PlayerControllertest>("PlayerControllertest");
     r.add<PaddleFigure>("PaddleFigure");
+    r.add<PointCall>("PointCall");
 }
