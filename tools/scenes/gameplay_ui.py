@@ -61,6 +61,7 @@ TUTORIAL = [
     "发球：把球拍推向静止的球，球就发出去了",
     "回球时左右横扫球拍，可以打出斜线球",
 ]
+TUTORIAL_ACTIONS = ["drag", "serve", "return"]
 
 RACKETS, TABLES = 8, 6
 
@@ -333,7 +334,9 @@ def levels(spawn):
             components.append({"type": "GameTutorial", "fields": {
                 "Instruction": ["Levels/Level1/TutorialCanvas/MsgPanel/Msg%d" % (k + 1)
                                 for k in range(len(TUTORIAL))],
-                "MsgPanel": "Levels/Level1/TutorialCanvas/MsgPanel"}})
+                "MsgPanel": "Levels/Level1/TutorialCanvas/MsgPanel",
+                # What each message asks the player to do: doing it moves on, as 知道了 does.
+                "Actions": TUTORIAL_ACTIONS}})
             children.append(tutorial_content())
         if returns:
             goal, hud_part = rally_content(n, returns)
