@@ -7,7 +7,8 @@ set -euo pipefail
 kind=${1:-all}
 build=(cmake ninja-build g++ pkg-config libbullet-dev libsdl2-dev libimgui-dev nlohmann-json3-dev
        libstb-dev libglm-dev libgl-dev libgl1-mesa-dri fonts-wqy-microhei)
-testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3)
+# xdotool: tools/legacy_window_check.sh moves the pointer as a hand would.
+testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 xdotool)
 # The browser build: Debian's emscripten, dpkg-dev to unpack the Bullet and ImGui sources,
 # chromium for the browser tests; npm unless node already brings its own.
 web=(emscripten node-acorn dpkg-dev chromium nodejs libbullet-dev libimgui-dev nlohmann-json3-dev

@@ -13,7 +13,13 @@ void TouchDragPaddle::onUpdate() {
     if (gc_ && gc_->game_over) return;
     if (runtime().timeScale() == 0.0f) return;
     auto* input = runtime().findService<engine::Input>();
-    if (!input || !input->pointerHeld() || input->pointerCapturedByUi() || !paddle) return;
+    if (!input) return;
+    if (followWithoutPress && !pointerMoved_) {
+        if (!firstPointer_) firstPointer_ = input->pointerPosition();
+        pointerMoved_ = input->pointerPosition() != *firstPointer_;
+    }
+    const bool following = input->pointerHeld() || (followWithoutPress && pointerMoved_);
+    if (!following || input->pointerCapturedByUi() || !paddle) return;
     engine::Camera* camera = engine::Camera::main(runtime());
     auto* world = runtime().findService<engine::PhysicsWorld>();
     if (!camera || !world) return;
@@ -43,6 +49,7 @@ void TouchDragPaddle::reflect(engine::TypeBuilder<TouchDragPaddle>& t) {
     t.field("paddle", &TouchDragPaddle::paddle);
     t.field("mask_z", &TouchDragPaddle::mask_z);
     t.field("mask_x", &TouchDragPaddle::mask_x);
+    t.field("followWithoutPress", &TouchDragPaddle::followWithoutPress);
 }
 
 void User_Bat::onStart() { rigidbody = object().getComponentRef<engine::RigidBody>(); }
