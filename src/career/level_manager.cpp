@@ -245,7 +245,8 @@ void LevelManager::ShowLevelLabel() {
     language_ = engine::languageGeneration();
     if (LevelLabel) LevelLabel->text = engine::trFormat("第{0}关", {std::to_string(Current)});
     if (ModeLabel)
-        ModeLabel->text = GameManager::Instance().pro ? engine::trKey("专业") : engine::trKey("经典");
+        ModeLabel->text =
+            GameManager::Instance().pro ? engine::trKey("专业") : engine::trKey("经典");
 }
 
 void LevelManager::FollowMatch() {

@@ -1,5 +1,6 @@
 // The match camera: slides sideways after a paddle, never changing height, depth or orientation;
-// R asks (over a running match) and then restarts in the legacy rally scene. Holds the two shared score texts the net referee updates.
+// R asks (over a running match) and then restarts in the legacy rally scene. Holds the two shared
+// score texts the net referee updates.
 #pragma once
 
 #include <string>

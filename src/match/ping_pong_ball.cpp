@@ -113,7 +113,7 @@ void PingPong_Ball::callPoint(int contacts, bool userSide) const {
     std::array<PointCall::Contact, 4> seen{};
     for (int i = 0; i < contacts; ++i) {
         const char c = contacts_[static_cast<std::size_t>(i)];
-        seen[static_cast<std::size_t>(i)] = c == 'W' ? PointCall::Contact::Wall
+        seen[static_cast<std::size_t>(i)] = c == 'W'          ? PointCall::Contact::Wall
                                             : c == hitterHalf ? PointCall::Contact::HitterHalf
                                                               : PointCall::Contact::ReceiverHalf;
     }
