@@ -11,8 +11,9 @@
 #include "platform/physics/ray.h"
 
 namespace engine {
-class RigidBody;
 class Animator;
+class Camera;
+class RigidBody;
 }  // namespace engine
 class GameController;
 
@@ -38,6 +39,7 @@ class TouchDragPaddle : public engine::Component {
     static void reflect(engine::TypeBuilder<TouchDragPaddle>& t);
 
   private:
+    engine::Vec2 onScreen(const engine::Camera& camera, engine::Vec2 pointer) const;
     std::optional<engine::Vec2> firstPointer_;  // where the pointer was first seen
     bool pointerMoved_ = false;
 };
