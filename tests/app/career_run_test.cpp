@@ -554,6 +554,45 @@ quit
         << err;
 }
 
+// Level 1's tutorial through the binary: a drag and a serve by pointer move it on, no 知道了
+// pressed; meanwhile the computer has not scored.
+TEST_F(CareerRun, TheTutorialMovesOnWhenThePlayerDragsAndServes) {
+    EXPECT_EQ(play("tutorial.txt", R"(wait-until scene GamePlay timeout 5
+frames 2
+click MatchPanels/Instruction_Panel/Card/StartButton
+frames 2
+expect active Levels/Level1/TutorialCanvas/MsgPanel/Msg1
+seconds 4
+expect active Levels/Level1/TutorialCanvas/MsgPanel/Msg1
+pointer down 640 131
+frames 2
+pointer move 400 131
+frames 5
+pointer move 880 131
+frames 5
+pointer move 640 131
+frames 5
+expect inactive Levels/Level1/TutorialCanvas/MsgPanel/Msg1
+seconds 3.2
+expect active Levels/Level1/TutorialCanvas/MsgPanel/Msg2
+seconds 4
+expect text Canvas/AiScore "0"
+pointer move 610 125
+frames 2
+pointer move 580 118
+frames 2
+pointer move 560 140
+frames 12
+pointer move 562 158
+frames 10
+expect inactive Levels/Level1/TutorialCanvas/MsgPanel/Msg2
+quit
+)",
+                   "--scene GamePlay --level 1"),
+              0)
+        << err;
+}
+
 // A damaged settings.json costs only the settings: the game starts on the defaults and keeps the
 // damaged file aside.
 TEST_F(CareerRun, ADamagedSettingsFileGivesTheDefaultsAndIsSetAside) {
