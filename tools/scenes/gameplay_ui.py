@@ -171,7 +171,7 @@ def hud():
         children=[obj("BarL", rect((-7, 0), (7, 22)), deco(radius=2)),
                   obj("BarR", rect((7, 0), (7, 22)), deco(radius=2))])
     # Why the last point ended, over the far half of the table; it fades by itself.
-    point_call = obj("Call", rect((0, 150), (900, 130)), text("", 56, GOLD),
+    point_call = obj("Call", rect((0, 80), (900, 130)), text("", 56, GOLD),
                {"type": "AudioSource", "fields": {"clip": "sounds/call.wav", "volume": 0.6}},
                {"type": "PointCall", "fields": {"label": "Canvas/Call", "sound": "Canvas/Call"}})
     return canvas("Canvas", [bar, player_score, ai_score, timer, help_button, pause_button,
