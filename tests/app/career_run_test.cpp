@@ -545,6 +545,16 @@ expect inactive ExitCanvas/RallyQuestion
 expect timescale 1
 key tap R
 frames 2
+key tap Escape
+frames 2
+expect active ExitCanvas/GameExit
+key tap Escape
+frames 2
+expect inactive ExitCanvas/GameExit
+expect inactive ExitCanvas/RallyQuestion
+expect timescale 1
+key tap R
+frames 2
 click ExitCanvas/RallyQuestion/Card/YesButton
 wait-until scene RozedOzarav timeout 2
 expect timescale 1

@@ -216,10 +216,12 @@ def panels():
         card("Card", (620, 320), accent=RED, children=[
             label("Question", "确定要退出比赛吗？", rect((0, 52), (560, 70)), 44),
             panel_button("YesButton", "是", (-140, -80), [lm("MainMenu")], RED, (220, 80)),
-            # Back to the match as it was left: no pause or instruction panel stays up over it.
+            # Back to the match as it was left: no pause or instruction panel, nor R's question,
+            # stays up over it.
             panel_button("NoButton", "否", (140, -80),
                          [show(EXIT + "/GameExit", False), hide_pause, lm("HideInstruction"),
-                          lm("ResumeGame")], GREY, (220, 80)),
+                          show(EXIT + "/RallyQuestion", False), lm("ResumeGame")], GREY,
+                         (220, 80)),
         ])], color=DIM, active=False)
 
     # R over the match: the older rally scene is a whole other scene, so it asks first.
