@@ -121,7 +121,7 @@ const std::vector<OptionRow>& table() {
          setAutoplay},
         {"--pro", None, "",
          "pro mode: the computer reads and places the ball, a still paddle\n"
-         "only blocks (else the difficulty panel's saved switch)",
+         "only blocks (else the difficulty panel's saved choice)",
          onOff(&Options::pro)},
         {"--matches", Required, "N",
          "play N matches (with --autoplay), each level's outcome shown, then a retry",

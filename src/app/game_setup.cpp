@@ -72,7 +72,9 @@ std::unique_ptr<engine::Runtime> startRuntime(const Options& options, bool headl
     registerComponents();
     // A player's terminal shows what concerns the player; the game's diagnostics with --verbose.
     engine::log::setQuiet(!options.verbose);
-    auto rt = std::make_unique<engine::Runtime>(engine::Runtime::Options{options.seed, headless});
+    // Headless, nothing ever draws the scene (no window opens later).
+    auto rt = std::make_unique<engine::Runtime>(
+        engine::Runtime::Options{options.seed, headless, /*watched=*/!headless});
     rt->setScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
     rt->setAssetRoot(assetRoot);
     return rt;

@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "platform/ui/button.h"
 #include "platform/ui/localization.h"
 
 using engine::Ref;
@@ -111,6 +112,16 @@ void LevelManager::onUpdate() {
             settings->setActive(false);
             input->consumeKey(engine::kBackKey);
         }
+    // A new press while the quit question is up answers it as its 否 does: the match goes on. The
+    // press that asks keeps its meaning (held, it only asks again).
+    SceneObject* exitDialog = Game_Elements.GameExit.get();
+    if (input && input->getKeyDown(engine::kBackKey) && !loading && exitDialog &&
+        exitDialog->activeInHierarchy()) {
+        input->consumeKey(engine::kBackKey);
+        if (engine::Transform* no = exitDialog->transform().find("Card/NoButton"))
+            if (auto* button = no->object().getComponent<engine::Button>()) button->click();
+        return;
+    }
     if (input && input->getKey(engine::kBackKey) && !loading) {
         show(Game_Elements.GameExit, true);
         runtime().setTimeScale(0.0f);
@@ -237,6 +248,9 @@ void LevelManager::UpdateLevel() {
 void LevelManager::ShowLevelLabel() {
     language_ = engine::languageGeneration();
     if (LevelLabel) LevelLabel->text = engine::trFormat("第{0}关", {std::to_string(Current)});
+    if (ModeLabel)
+        ModeLabel->text =
+            GameManager::Instance().pro ? engine::trKey("专业") : engine::trKey("经典");
 }
 
 void LevelManager::FollowMatch() {
@@ -340,6 +354,7 @@ void LevelManager::MainMenu() {
 void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
     t.field("PlayerMain", &LevelManager::PlayerMain);
     t.field("PausePanel", &LevelManager::PausePanel);
+    t.field("ModeLabel", &LevelManager::ModeLabel);
     t.field("LevelLabel", &LevelManager::LevelLabel);
     t.field("OutcomeStats", &LevelManager::OutcomeStats);
     t.field("Game_Elements", &LevelManager::Game_Elements);

@@ -95,6 +95,8 @@ class LevelManager : public LevelEvents {
     engine::Ref<engine::SceneObject> PausePanel;
     // Our own: the HUD's "第N关", so the player knows which level is on.
     engine::Ref<engine::Text> LevelLabel;
+    // Shows the way of play (经典 or 专业) beside the level.
+    engine::Ref<engine::Text> ModeLabel;
     // Our own: the figures on the outcome panels (one entry per panel; all are filled).
     std::vector<Outcome_Stats> OutcomeStats;
 

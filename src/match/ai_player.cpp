@@ -136,7 +136,7 @@ void AI_Player::onTriggerEnter(engine::Collider& other) {
 }
 
 void AI_Player::AddPoint() {
-    if (gc_ && gc_->game_over) return;
+    if (gc_ && (gc_->game_over || gc_->computerHeld)) return;
     points += 1;
     if (gc_) gc_->AIPoint();
     if (show_points) show_points->text = std::to_string(points);
@@ -155,7 +155,14 @@ void AI_Player::Reset() {
 }
 
 void AI_Player::AIServe() { invoke("StartMove", 2.0f); }
-void AI_Player::StartMove() { move = true; }
+void AI_Player::StartMove() {
+    // Held by the tutorial: the serve waits until the player has done what is asked.
+    if (gc_ && gc_->computerHeld) {
+        invoke("StartMove", 0.5f);
+        return;
+    }
+    move = true;
+}
 void AI_Player::HitDirection(float x) { hitDirection = x; }
 
 // ---- pro mode

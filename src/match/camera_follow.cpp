@@ -20,12 +20,34 @@ void Camera_Follow::onUpdate() {
                 engine::lerp(p, engine::Vec3(x, p.y, p.z), runtime().time().deltaTime * speed));
         }
     }
-    if (auto* input = runtime().findService<engine::Input>();
-        input && input->getKeyDown(engine::Key::R))
-        runtime().loadScene("RozedOzarav");
+    auto* input = runtime().findService<engine::Input>();
+    if (!input || !input->getKeyDown(engine::Key::R)) return;
+    engine::SceneObject* dialog = rallyDialog.get();
+    if (!dialog) {
+        LeaveForRally();
+        return;
+    }
+    if (dialog->activeSelf()) return;
+    // The match stands still while the question is up.
+    timeScaleAsked_ = runtime().timeScale();
+    runtime().setTimeScale(0.0f);
+    dialog->setActive(true);
+}
+
+void Camera_Follow::LeaveForRally() {
+    runtime().setTimeScale(1.0f);
+    runtime().loadScene("RozedOzarav");
+}
+
+void Camera_Follow::StayInMatch() {
+    if (engine::SceneObject* dialog = rallyDialog.get()) dialog->setActive(false);
+    runtime().setTimeScale(timeScaleAsked_);
 }
 
 void Camera_Follow::reflect(engine::TypeBuilder<Camera_Follow>& t) {
     t.field("speed", &Camera_Follow::speed);
     t.field("bat", &Camera_Follow::bat);
+    t.field("rallyDialog", &Camera_Follow::rallyDialog);
+    t.op("LeaveForRally", &Camera_Follow::LeaveForRally);
+    t.op("StayInMatch", &Camera_Follow::StayInMatch);
 }

@@ -22,6 +22,9 @@ class GameController : public engine::Component {
     engine::Ref<engine::SceneObject> you_lose;
     // The level the match is played in (the career's level manager), or none.
     engine::Ref<LevelEvents> Manager_script;
+    // Set while the tutorial waits for the player to do what its message asks: the computer
+    // neither serves nor scores meanwhile.
+    bool computerHeld = false;
 
     // The player / the computer has just won a point (its counter already includes it).
     void PlayerPoint();

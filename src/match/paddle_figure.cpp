@@ -50,6 +50,12 @@ const std::string& PaddleFigure::stroke() const {
 }
 
 void PaddleFigure::onStart() {
+    // A figure only shows the play; with nothing to see it, it and its animator stand idle.
+    if (!runtime().watched()) {
+        if (auto* anim = object().getComponent<engine::Animator>()) anim->setEnabled(false);
+        setEnabled(false);
+        return;
+    }
     arm_ = arm.empty() ? nullptr : transform().find(arm);
     sleeve_ = arm_ ? arm_->find("Sleeve") : nullptr;
     hand_ = arm_ ? arm_->find("Hand") : nullptr;

@@ -2,6 +2,7 @@
 // movement) and into the strokes of the animated player figure.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/core/component.h"
@@ -10,8 +11,9 @@
 #include "platform/physics/ray.h"
 
 namespace engine {
-class RigidBody;
 class Animator;
+class Camera;
+class RigidBody;
 }  // namespace engine
 class GameController;
 
@@ -25,6 +27,9 @@ class TouchDragPaddle : public engine::Component {
     engine::Ref<engine::SceneObject> paddle;
     int mask_z = 0;  // layer mask, 32 bits
     int mask_x = 0;
+    // Also follows a pointer that moves unpressed (a mouse over a scene that hides the cursor),
+    // once it has moved at all: before that its place is not the player's.
+    bool followWithoutPress = false;
     engine::Ray ray_z, ray_x;
     engine::RaycastHit ray_castz, ray_castx;
 
@@ -32,6 +37,11 @@ class TouchDragPaddle : public engine::Component {
 
     void onUpdate() override;
     static void reflect(engine::TypeBuilder<TouchDragPaddle>& t);
+
+  private:
+    engine::Vec2 onScreen(const engine::Camera& camera, engine::Vec2 pointer) const;
+    std::optional<engine::Vec2> firstPointer_;  // where the pointer was first seen
+    bool pointerMoved_ = false;
 };
 
 // The paddle is pushed by the pointer's movement, along its own axes.

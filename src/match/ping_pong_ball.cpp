@@ -6,6 +6,7 @@
 #include "match/ai_player.h"
 #include "match/human_player.h"
 #include "match/level_events.h"
+#include "match/point_call.h"
 #include "match/pro_play.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
@@ -69,8 +70,9 @@ void PingPong_Ball::watchForRest() {
     restingFor_ += runtime().time().deltaTime;
     if (restingFor_ < kRestDecidesSeconds) return;
     restingFor_ = 0.0f;
+    const int counted = std::clamp(groundCount, 0, 4);
     groundCount = 0;
-    endAsFourthContact(true);
+    endAsFourthContact(true, counted);
 }
 void PingPong_Ball::onLateUpdate() { keepBelowCeiling(); }
 
@@ -152,16 +154,19 @@ void PingPong_Ball::onCollisionBegin(const engine::Collision& collision) {
         tableSideName = "AiSideTable";
     }
     if (tag == "Wall" || name == "UserSideTable" || name == "AiSideTable") {
+        const int seen = std::clamp(groundCount, 0, 3);
+        contacts_[static_cast<std::size_t>(seen)] =
+            name == "UserSideTable" ? 'U' : (name == "AiSideTable" ? 'A' : 'W');
         groundCount += 1;
         if (pro && tag == "Wall") groundCount = std::max(groundCount, 4);
         if (groundCount >= 4) {
             groundCount = 0;
-            endAsFourthContact(false);
+            endAsFourthContact(false, seen + 1);
         }
     }
 }
 
-void PingPong_Ball::endAsFourthContact(bool atRest) {
+void PingPong_Ball::endAsFourthContact(bool atRest, int contacts) {
     // The point goes against the side whose half was touched last; none before a stroke, and
     // none when the net has already charged this rally.
     const bool userSide = tableSideName && *tableSideName == "UserSideTable";
@@ -170,6 +175,7 @@ void PingPong_Ball::endAsFourthContact(bool atRest) {
     if (hitter && (userSide || aiSide) && decideRally()) {
         if (userSide && aiBatScript) aiBatScript->AddPoint();
         if (aiSide && userBatScript) userBatScript->AddPoint();
+        if (contacts > 0) callPoint(contacts, userSide);
     } else if (atRest && decideRally()) {
         // A ball that came to rest before touching a half: against whoever struck it last, the
         // server while the serve is still under way.
@@ -178,6 +184,22 @@ void PingPong_Ball::endAsFourthContact(bool atRest) {
         if (!againstUser && userBatScript) userBatScript->AddPoint();
     }
     Reset();
+}
+
+void PingPong_Ball::callPoint(int contacts, bool userSide) const {
+    auto* call = runtime().findComponent<PointCall>();
+    if (!call) return;
+    const bool userHit = batStatus == "ubat";
+    const char hitterHalf = userHit ? 'U' : 'A';
+    std::array<PointCall::Contact, 4> seen{};
+    for (int i = 0; i < contacts; ++i) {
+        const char c = contacts_[static_cast<std::size_t>(i)];
+        seen[static_cast<std::size_t>(i)] = c == 'W'          ? PointCall::Contact::Wall
+                                            : c == hitterHalf ? PointCall::Contact::HitterHalf
+                                                              : PointCall::Contact::ReceiverHalf;
+    }
+    call->call(PointCall::bounceReason(std::span(seen.data(), static_cast<std::size_t>(contacts)),
+                                       userSide == userHit));
 }
 
 void PingPong_Ball::Reset() {

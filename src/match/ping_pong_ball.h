@@ -4,6 +4,7 @@
 // award one point per rally between them.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -88,7 +89,8 @@ class PingPong_Ball : public engine::Component {
     // The fourth contact's ruling: the point against the side whose half was touched last (none
     // before a stroke, none when the net has charged the rally already), then the next serve.
     // `atRest`: the ball lay still; with no half touched the point goes against the last hitter.
-    void endAsFourthContact(bool atRest);
+    // `contacts`: how many of contacts_ the point's call may read.
+    void endAsFourthContact(bool atRest, int contacts);
     // Ends the rally of a ball that has lain still for kRestDecidesSeconds (classic mode).
     void watchForRest();
 
@@ -100,4 +102,8 @@ class PingPong_Ball : public engine::Component {
     bool waiting_ = false;  // reset and not served since: no rally to score in
     std::optional<engine::Vec3> lastPlace_;
     float restingFor_ = 0.0f;
+    // The counted contacts since the last stroke, in order ('U', 'A' the halves, 'W' a wall):
+    // what the point's call says happened.
+    std::array<char, 4> contacts_{};
+    void callPoint(int contacts, bool userSide) const;
 };

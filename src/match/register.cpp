@@ -13,6 +13,7 @@
 #include "match/paddle_figure.h"
 #include "match/paddle_input.h"
 #include "match/ping_pong_ball.h"
+#include "match/point_call.h"
 #include "match/table_net.h"
 
 void registerMatchComponents() {
@@ -33,4 +34,5 @@ void registerMatchComponents() {
     r.add<InstantReplay>("InstantReplay");
     r.add<CourseAid>("CourseAid");
     r.add<BallLook>("BallLook");
+    r.add<PointCall>("PointCall");
 }

@@ -4,6 +4,7 @@
 #include "match/camera_follow.h"
 #include "match/human_player.h"
 #include "match/ping_pong_ball.h"
+#include "match/point_call.h"
 #include "platform/physics/physics.h"
 
 using engine::ForceMode;
@@ -42,6 +43,8 @@ void Table_Net::onTriggerEnter(engine::Collider& other) {
             Camera_Follow::aiPoints = std::to_string(aiBatScript->points);
         }
     }
+    if (!getCollision)  // a fault was given just now
+        if (auto* call = runtime().findComponent<PointCall>()) call->call(PointCall::Reason::Net);
 }
 
 engine::Routine Table_Net::ResetThings(engine::Transform* other) {

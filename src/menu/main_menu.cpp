@@ -230,17 +230,17 @@ void MainMenu::SelectDifficulty(int val) {
     show(DifficultyObj, false);
 }
 
-void MainMenu::SwitchPro() {
+void MainMenu::ChooseMode(int mode) {
     GameManager& gm = GameManager::Instance();
-    gm.pro = !gm.pro;
+    gm.pro = mode == 1;
     Settings::Instance().pro(gm.pro);
     showPro();
 }
 
 void MainMenu::showPro() {
     const bool on = GameManager::Instance().pro;
-    show(ProOn, on);
-    show(ProOff, !on);
+    show(ClassicChosen, !on);
+    show(ProChosen, on);
 }
 
 void MainMenu::SelectMyFlag(int val) {
@@ -357,11 +357,11 @@ void MainMenu::reflect(engine::TypeBuilder<MainMenu>& t) {
     t.field("SelectRacketObj", &MainMenu::SelectRacketObj);
     t.field("EnoughCoinsObj", &MainMenu::EnoughCoinsObj);
     t.field("Coins", &MainMenu::Coins);
-    t.field("ProOn", &MainMenu::ProOn);
-    t.field("ProOff", &MainMenu::ProOff);
+    t.field("ClassicChosen", &MainMenu::ClassicChosen);
+    t.field("ProChosen", &MainMenu::ProChosen);
     t.op("PlayBtn", &MainMenu::PlayBtn);
     t.op("SelectDifficulty", &MainMenu::SelectDifficulty);
-    t.op("SwitchPro", &MainMenu::SwitchPro);
+    t.op("ChooseMode", &MainMenu::ChooseMode);
     t.op("SelectMyFlag", &MainMenu::SelectMyFlag);
     t.op("SelectOpponent", &MainMenu::SelectOpponent);
     t.op("Exit", &MainMenu::Exit);

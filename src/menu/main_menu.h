@@ -21,9 +21,9 @@ class MainMenu : public engine::Component {
     engine::Ref<engine::SceneObject> SelectRacketObj;
     engine::Ref<engine::SceneObject> EnoughCoinsObj;
     engine::Ref<engine::Text> Coins;
-    // The difficulty panel's pro-mode switch: the look shown while it is on, and while off.
-    engine::Ref<engine::SceneObject> ProOn;
-    engine::Ref<engine::SceneObject> ProOff;
+    // The difficulty panel's two ways of play: the ring shown on the chosen one.
+    engine::Ref<engine::SceneObject> ClassicChosen;
+    engine::Ref<engine::SceneObject> ProChosen;
 
     void onStart() override;
     void onUpdate() override;
@@ -31,8 +31,8 @@ class MainMenu : public engine::Component {
     // ---- set-up steps and panels
     void PlayBtn();
     void SelectDifficulty(int val);
-    // Turns pro mode on or off for the matches to come, and saves the choice.
-    void SwitchPro();
+    // Chooses the way of play for the matches to come (0 classic, 1 pro) and saves the choice.
+    void ChooseMode(int mode);
     void SelectMyFlag(int val);
     void SelectOpponent(int val);
     void Exit();

@@ -454,12 +454,151 @@ expect text Canvas/Menu/Levels/Label "关卡模式"
 expect text Canvas/Menu/WatchVideo/Label "免费金币 +1000"
 click Canvas/Menu/Store
 frames 1
-expect text Canvas/Store/Subtitle "用金币解锁新的球桌和球拍"
+expect text Canvas/Store/Subtitle "用金币解锁新的球台和球拍"
 key tap Escape
 frames 2
 )") + kSetUp + "expect text Canvas/ScoreBar/Level \"第1关\"\nexpect text " +
                                        kInstruction +
                                        " \"第1关：新手教学\\n跟着提示练习拖动、发球和斜线回球，然后赢下比赛\"\nquit\n"),
+              0)
+        << err;
+}
+
+// The way of play is chosen on the difficulty panel, saved, offered again as chosen, and shown in
+// the match's score bar.
+TEST_F(CareerRun, TheModeChosenIsRingedSavedAndShownInTheScoreBar) {
+    auto settings = [&] {
+        std::ifstream in(dir / "data" / "settings.json");
+        return nlohmann::json::parse(in);
+    };
+    ASSERT_EQ(play("choose.txt", R"(frames 1
+click Canvas/Menu/Play
+frames 1
+expect text Canvas/Difficulty/Classic/Label "经典"
+expect text Canvas/Difficulty/Classic/Hint "经典：挡住来球就能回球，原汁原味"
+expect text Canvas/Difficulty/Pro/Label "专业"
+expect text Canvas/Difficulty/Pro/Hint "专业：电脑预判、调动落点，挥拍才能进攻"
+expect active Canvas/Difficulty/Classic/Chosen
+expect inactive Canvas/Difficulty/Pro/Chosen
+click Canvas/Difficulty/Pro
+frames 1
+expect active Canvas/Difficulty/Pro/Chosen
+expect inactive Canvas/Difficulty/Classic/Chosen
+click Canvas/Difficulty/Back
+frames 1
+)" + std::string(kSetUp) + R"(expect text Canvas/ScoreBar/Mode "专业"
+quit
+)"),
+              0)
+        << err;
+    EXPECT_EQ(settings()["pro"], 1);
+    ASSERT_EQ(play("again.txt", R"(frames 1
+click Canvas/Menu/Play
+frames 1
+expect active Canvas/Difficulty/Pro/Chosen
+click Canvas/Difficulty/Classic
+frames 1
+expect inactive Canvas/Difficulty/Pro/Chosen
+click Canvas/Difficulty/Back
+frames 1
+)" + std::string(kSetUp) + R"(expect text Canvas/ScoreBar/Mode "经典"
+quit
+)"),
+              0)
+        << err;
+    EXPECT_EQ(settings()["pro"], 0);
+}
+
+// In the match a second back press answers the quit question as 否 does, over the pause panel
+// too; R asks before it leaves for the rally scene, and 否 there lets the match go on.
+TEST_F(CareerRun, BackAgainClosesTheQuitQuestionAndRAsksBeforeLeaving) {
+    EXPECT_EQ(play("back.txt", std::string("frames 1\n") + kSetUp + R"(
+click MatchPanels/Instruction_Panel/Card/StartButton
+frames 1
+key tap Escape
+frames 2
+expect active ExitCanvas/GameExit
+expect timescale 0
+key tap Escape
+frames 2
+expect inactive ExitCanvas/GameExit
+expect timescale 1
+expect scene GamePlay
+click Canvas/PauseButton
+frames 1
+key tap Escape
+frames 2
+expect active ExitCanvas/GameExit
+key tap Escape
+frames 2
+expect inactive ExitCanvas/GameExit
+expect inactive MatchPanels/PausePanel
+expect timescale 1
+key tap R
+frames 2
+expect active ExitCanvas/RallyQuestion
+expect timescale 0
+expect scene GamePlay
+click ExitCanvas/RallyQuestion/Card/NoButton
+frames 1
+expect inactive ExitCanvas/RallyQuestion
+expect timescale 1
+key tap R
+frames 2
+key tap Escape
+frames 2
+expect active ExitCanvas/GameExit
+key tap Escape
+frames 2
+expect inactive ExitCanvas/GameExit
+expect inactive ExitCanvas/RallyQuestion
+expect timescale 1
+key tap R
+frames 2
+click ExitCanvas/RallyQuestion/Card/YesButton
+wait-until scene RozedOzarav timeout 2
+expect timescale 1
+quit
+)"),
+              0)
+        << err;
+}
+
+// Level 1's tutorial through the binary: a drag and a serve by pointer move it on, no 知道了
+// pressed; meanwhile the computer has not scored.
+TEST_F(CareerRun, TheTutorialMovesOnWhenThePlayerDragsAndServes) {
+    EXPECT_EQ(play("tutorial.txt", R"(wait-until scene GamePlay timeout 5
+frames 2
+click MatchPanels/Instruction_Panel/Card/StartButton
+frames 2
+expect active Levels/Level1/TutorialCanvas/MsgPanel/Msg1
+seconds 4
+expect active Levels/Level1/TutorialCanvas/MsgPanel/Msg1
+pointer down 640 131
+frames 2
+pointer move 400 131
+frames 5
+pointer move 880 131
+frames 5
+pointer move 640 131
+frames 5
+expect inactive Levels/Level1/TutorialCanvas/MsgPanel/Msg1
+seconds 3.2
+expect active Levels/Level1/TutorialCanvas/MsgPanel/Msg2
+seconds 4
+expect text Canvas/AiScore "0"
+pointer move 610 125
+frames 2
+pointer move 580 118
+frames 2
+pointer move 560 140
+frames 12
+pointer move 562 158
+frames 10
+expect inactive Levels/Level1/TutorialCanvas/MsgPanel/Msg2
+quit
+)",
+                   "--scene GamePlay --level 1"),
               0)
         << err;
 }

@@ -247,8 +247,15 @@ TEST_P(SceneView, ThePaddleDraggedToEitherEdgeLeavesTheWholeTableInView) {
         for (int i = 0; i < 300; ++i) rt.frame(kFrame);
         input->pointerMove({edge, y});
         for (int i = 0; i < 300; ++i) rt.frame(kFrame);
-        // The paddle is at the edge of the screen, under the pointer...
-        EXPECT_NEAR(seen(paddle->transform().position()).x, edge / screen.x, 0.02f);
+        // The paddle is at the edge of the screen, as near the pointer as it can be with the
+        // whole of it in the picture...
+        const engine::Bounds blade = paddle->getComponent<engine::MeshRenderer>()->worldBounds();
+        const Vec3 at = paddle->transform().position();
+        const float left = seen({blade.min.x, at.y, at.z}).x;
+        const float right = seen({blade.max.x, at.y, at.z}).x;
+        EXPECT_GE(std::min(left, right), 0.0f);
+        EXPECT_LE(std::max(left, right), 1.0f);
+        EXPECT_NEAR(seen(at).x, edge / screen.x, 0.1f);
         // ... and the table, the far paddle and the camera's height and depth are all kept.
         expectWholeTable();
         expectFarPaddle();

@@ -102,6 +102,23 @@ TEST_F(PaddleInputTest, DragMovesDepthAndSideButNeverHeight) {
     EXPECT_EQ(paddle->transform().position(), p);
 }
 
+// Set to follow an unpressed pointer (a mouse over the rally scene, whose cursor is hidden): the
+// paddle stays put until the pointer first moves, then follows it pressed or not.
+TEST_F(PaddleInputTest, FollowingWithoutAPressWaitsForThePointersFirstMove) {
+    drag->followWithoutPress = true;
+    const Vec3 start = paddle->transform().position();
+    play("frames 3\n");
+    EXPECT_EQ(paddle->transform().position(), start) << "the pointer has not moved yet";
+    play("pointer move 900 260\nframes 2\n");
+    Vec3 p = paddle->transform().position();
+    EXPECT_GT(p.x, 0.5f);
+    EXPECT_NEAR(p.z, pickedAt(900, 260).z, 1e-3);
+    play("pointer move 300 260\nframes 2\n");
+    p = paddle->transform().position();
+    EXPECT_LT(p.x, -0.5f) << "and on, to the left";
+    EXPECT_FLOAT_EQ(p.y, 1.45f);
+}
+
 TEST_F(PaddleInputTest, NoDragWhilePausedOrAfterTheMatch) {
     const Vec3 start = paddle->transform().position();
     rt.setTimeScale(0.0f);

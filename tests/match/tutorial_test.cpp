@@ -50,9 +50,9 @@ TEST_F(TutorialTest, MessagesComeOneByOneThreeSecondsApartAndTheLastCountsAsAnOb
     EXPECT_TRUE(shown("Msg1"));
     tutorial->ShowInstruction(1);
     EXPECT_FALSE(shown("Msg1"));
-    EXPECT_FALSE(shown("MsgPanel"));
     tutorial->ShowInstruction(1);  // again during the gap: ignored
     seconds(2.9f);
+    EXPECT_FALSE(shown("MsgPanel"));
     EXPECT_FALSE(shown("Msg2"));
     seconds(0.1f);
     EXPECT_TRUE(shown("Msg2"));

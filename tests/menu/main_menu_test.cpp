@@ -73,8 +73,8 @@ class MainMenuTest : public ::testing::Test {
         menu->RateUs = ref("RateUs");
         coins = &rt.createObject("Coins").addComponent<engine::Text>();
         menu->Coins = coins->refAs<engine::Text>();
-        menu->ProOn = rt.createObject("ProOn").ref();
-        menu->ProOff = rt.createObject("ProOff").ref();
+        menu->ClassicChosen = rt.createObject("ClassicChosen").ref();
+        menu->ProChosen = rt.createObject("ProChosen").ref();
     }
 
     bool shown(const std::string& path) { return rt.findByPath(path)->activeSelf(); }
@@ -123,7 +123,7 @@ TEST_F(MainMenuTest, StartSetsTimeAudioAndShowsSavedCoinsAndLooks) {
     EXPECT_EQ(look("RacketList", 2), "01000");
 }
 
-TEST_F(MainMenuTest, ProSwitchFlipsProModeShowsWhichAndSavesIt) {
+TEST_F(MainMenuTest, TheModeChoiceSetsProModeRingsTheChosenOneAndSavesIt) {
     engine::KeyValueStore store(saved.dir(), "settings.json");
     Settings::attach(&store);
     auto savedValue = [&] {
@@ -132,17 +132,19 @@ TEST_F(MainMenuTest, ProSwitchFlipsProModeShowsWhichAndSavesIt) {
     };
     GameManager::Instance().pro = true;  // as --pro leaves it
     rt.frame(0.1f);
-    EXPECT_TRUE(shown("ProOn"));
-    EXPECT_FALSE(shown("ProOff"));
-    menu->SwitchPro();
-    EXPECT_FALSE(GameManager::Instance().pro);
-    EXPECT_FALSE(shown("ProOn"));
-    EXPECT_TRUE(shown("ProOff"));
-    EXPECT_EQ(savedValue(), 0);
-    menu->SwitchPro();
+    EXPECT_TRUE(shown("ProChosen"));
+    EXPECT_FALSE(shown("ClassicChosen"));
+    for (int pass = 0; pass < 2; ++pass) {  // a choice made again changes nothing
+        menu->ChooseMode(0);
+        EXPECT_FALSE(GameManager::Instance().pro);
+        EXPECT_FALSE(shown("ProChosen"));
+        EXPECT_TRUE(shown("ClassicChosen"));
+        EXPECT_EQ(savedValue(), 0);
+    }
+    menu->ChooseMode(1);
     EXPECT_TRUE(GameManager::Instance().pro);
-    EXPECT_TRUE(shown("ProOn"));
-    EXPECT_FALSE(shown("ProOff"));
+    EXPECT_TRUE(shown("ProChosen"));
+    EXPECT_FALSE(shown("ClassicChosen"));
     EXPECT_EQ(savedValue(), 1);
     Settings::attach(nullptr);
     GameManager::Instance().pro = false;

@@ -232,6 +232,15 @@ void bell(Sound& s, double start, double length, double freq, double amp, double
                 .env = {0.004, decay * 0.3, 0.08}});
 }
 
+// The referee's call after a point: two short falling notes, soft enough to sit under the play.
+Sound pointCall() {
+    Sound s = blank(22050, 0.5);
+    bell(s, 0.0, 0.25, 880.0, 0.4, 0.10);   // A5
+    bell(s, 0.12, 0.38, 659.26, 0.4, 0.14);  // E5
+    normalize(s, 0.5);
+    return s;
+}
+
 Sound levelComplete() {
     Sound s = blank(22050, 1.5);
     const double notes[] = {523.25, 659.26, 783.99, 1046.50};  // C5 E5 G5 C6
@@ -411,6 +420,7 @@ std::vector<AssetFile> makeSounds() {
         {"sounds/ground_hit.wav", groundHit},     {"sounds/click.wav", click},
         {"sounds/countdown.wav", countdown},      {"sounds/level_complete.wav", levelComplete},
         {"sounds/level_failed.wav", levelFailed}, {"sounds/music.wav", music},
+        {"sounds/call.wav", pointCall},
     };
     std::vector<AssetFile> files;
     for (const auto& [path, make] : clips) files.push_back({path, encodeWav(make())});

@@ -63,6 +63,7 @@ TUTORIAL = [
     "发球：把球拍推向静止的球，球就发出去了",
     "回球时左右横扫球拍，可以打出斜线球",
 ]
+TUTORIAL_ACTIONS = ["drag", "serve", "return"]
 
 RACKETS, TABLES = 8, 6
 
@@ -151,16 +152,19 @@ def hud():
                       children=[coin("CoinIcon", (24, 0), 32, anchor=(0, 0.5)),
                                 label("Coins", "0", rect((48, 0), (96, 40), anchor=(0, 0.5),
                                                          pivot=(0, 0.5)), 30, GOLD, align=0)]),
-                  # The level being played; clear of the timer, which takes the middle.
-                  # Compact: under the bar's left end on a pill of its own (this box has no
-                  # size in the regular layout), where a narrow (tall) window's timer and buttons
-                  # leave it no room along the bar.
+                  # The level being played and, under it, the way of play; clear of the timer,
+                  # which takes the middle. Compact: under the bar's left end on a pill of its
+                  # own (this box has no size in the regular layout), where a narrow (tall)
+                  # window's timer and buttons leave it no room along the bar.
                   phone(obj("LevelPill", rect((452, 0), (0, 0), anchor=(0, 0.5), pivot=(0, 0.5)),
                             deco("#0B1A2EB8", radius=16)),
-                        anchor=(0, 0), pivot=(0, 1), pos=(6, -4), size=(170, 44)),
-                  phone(label("Level", "", rect((452, 0), (100, 40), anchor=(0, 0.5),
+                        anchor=(0, 0), pivot=(0, 1), pos=(6, -4), size=(250, 44)),
+                  phone(label("Level", "", rect((452, 13), (100, 32), anchor=(0, 0.5),
                                                 pivot=(0, 0.5)), 24, "#C9D6EA", align=0),
-                        anchor=(0, 0), pivot=(0, 1), pos=(16, -6), size=(150, 40)),
+                        anchor=(0, 0), pivot=(0, 1), pos=(16, -6), size=(130, 40)),
+                  phone(label("Mode", "", rect((452, -17), (100, 28), anchor=(0, 0.5),
+                                               pivot=(0, 0.5)), 20, GOLD, align=0),
+                        anchor=(0, 0), pivot=(0, 1), pos=(150, -8), size=(100, 36)),
               ])
     player_score = label("PlayerScore", "0", rect((150, -22), (90, 64), **top_left), 56, align=0)
     ai_score = label("AiScore", "0", rect((-150, -22), (90, 64), **top_right), 56, align=2)
@@ -178,7 +182,12 @@ def hud():
     # On a phone both grow to a fingertip (docs/ui.md): apart, so that they do not overlap.
     phone(help_button, pos=(-342, -11), size=(86, 86))
     phone(pause_button, pos=(-248, -11), size=(86, 86))
-    return canvas("Canvas", [bar, player_score, ai_score, timer, help_button, pause_button])
+    # Why the last point ended, over the far half of the table; it fades by itself.
+    point_call = obj("Call", rect((0, 80), (900, 130)), text("", 56, GOLD),
+               {"type": "AudioSource", "fields": {"clip": "sounds/call.wav", "volume": 0.6}},
+               {"type": "PointCall", "fields": {"label": "Canvas/Call", "sound": "Canvas/Call"}})
+    return canvas("Canvas", [bar, player_score, ai_score, timer, help_button, pause_button,
+                             point_call])
 
 
 def panel_button(name, caption, pos, on_click, color, size=(300, 80), compact_y=None):
@@ -223,10 +232,21 @@ def panels():
             label("Question", "确定要退出比赛吗？", rect((0, 52), (560, 70)), 44),
             # "否" on the left and "是" on the right, as in every dialog of the menu.
             panel_button("YesButton", "是", (140, -80), [lm("MainMenu")], RED, (220, 80)),
-            # Back to the match as it was left: no pause or instruction panel stays up over it.
+            # Back to the match as it was left: no pause or instruction panel, nor R's question,
+            # stays up over it.
             panel_button("NoButton", "否", (-140, -80),
                          [show(EXIT + "/GameExit", False), hide_pause, lm("HideInstruction"),
-                          lm("ResumeGame")], GREY, (220, 80)),
+                          show(EXIT + "/RallyQuestion", False), lm("ResumeGame")], GREY,
+                         (220, 80)),
+        ])], color=DIM, active=False)
+
+    # R over the match: the older rally scene is a whole other scene, so it asks first.
+    rally_question = panel("RallyQuestion", [
+        card("Card", (620, 320), accent=BLUE, children=[
+            label("Question", "离开比赛，去对打练习吗？", rect((0, 52), (560, 70)), 40),
+            panel_button("YesButton", "是", (140, -80), [camera("LeaveForRally")], BLUE,
+                         (220, 80)),
+            panel_button("NoButton", "否", (-140, -80), [camera("StayInMatch")], GREY, (220, 80)),
         ])], color=DIM, active=False)
 
     instruction = panel("Instruction_Panel", [
@@ -287,7 +307,7 @@ def panels():
     # over it: the back key is ignored while loading).
     return [canvas(PANELS, [pause, instruction, complete, final, failed, coin_gain()],
                    sort_order=10),
-            canvas(EXIT, [exit_dialog], sort_order=55)]
+            canvas(EXIT, [exit_dialog, rally_question], sort_order=55)]
 
 
 def loading():
@@ -343,7 +363,9 @@ def levels(spawn):
             components.append({"type": "GameTutorial", "fields": {
                 "Instruction": ["Levels/Level1/TutorialCanvas/MsgPanel/Msg%d" % (k + 1)
                                 for k in range(len(TUTORIAL))],
-                "MsgPanel": "Levels/Level1/TutorialCanvas/MsgPanel"}})
+                "MsgPanel": "Levels/Level1/TutorialCanvas/MsgPanel",
+                # What each message asks the player to do: doing it moves on, as 知道了 does.
+                "Actions": TUTORIAL_ACTIONS}})
             children.append(tutorial_content())
         if returns:
             goal, hud_part = rally_content(n, returns)
@@ -381,10 +403,15 @@ def level_start():
         lm("ActivateLevel"), lm("SpawnPlayer"), lm("ShowInstruction")]}})
 
 
+def camera(operation):
+    return call("Main Camera", operation, component="Camera_Follow")
+
+
 def wire_level_manager(fields):
     fields["PlayerMain"] = "PlayerPaddle"
     fields["PausePanel"] = PANELS + "/PausePanel"
     fields["LevelLabel"] = "Canvas/ScoreBar/Level"
+    fields["ModeLabel"] = "Canvas/ScoreBar/Mode"
     fields["OutcomeStats"] = [
         {line: "%s/%s/Card/Stats/%s" % (PANELS, outcome, line)
          for line in ("Score", "LongestRally", "Returns")} for outcome in OUTCOMES]
@@ -421,6 +448,9 @@ def main(path):
     for c in by_name[LM]["components"]:
         if c["type"] == "LevelManager":
             wire_level_manager(c.setdefault("fields", {}))
+    for c in by_name["Main Camera"]["components"]:
+        if c["type"] == "Camera_Follow":
+            c.setdefault("fields", {})["rallyDialog"] = EXIT + "/RallyQuestion"
 
     canvas_at = next((i for i, o in enumerate(objects) if o["name"] == "Canvas"), None)
     kept = [o for o in objects if o["name"] not in OWNED]

@@ -211,19 +211,22 @@ def difficulty_panel():
                                   children=pips + [label("Label", caption, at(0, 0, 260, 70), 56),
                                                    label("Hint", hint, at(0, -70, 260, 36), 26)]),
                            pos=((i - 1) * 310, -20), size=(280, 260)))
-    # Pro mode, our own: one switch under the cards; the menu shows its "On" or its "Off" look
-    # (and saves the choice) when it is pressed.
-    pro_switch = button("ProMode", at(0, -226, 520, 84), None, [menu_call("SwitchPro")],
-                        color=CARD, radius=42, children=[
-                            label("Label", "专业模式", at(-70, 0, 300, 60), 38),
-                            box("On", 180, 0, 120, 56, GREEN, radius=28, active=False,
-                                children=[label("Label", "开", full_rect(), 30)]),
-                            box("Off", 180, 0, 120, 56, GREY, radius=28,
-                                children=[label("Label", "关", full_rect(), 30, MUTED)])])
-    hint = label("ProHint", "专业模式：电脑预判来球、调动落点，球拍不动只能挡球",
-                 at(0, -296, 900, 34), 24, MUTED)
+    # The way of play, our own: two choices under the cards, each saying what it is; the menu
+    # rings the chosen one (and saves the choice) when one is pressed.
+    modes = [("Classic", "经典", "经典：挡住来球就能回球，原汁原味", 0),
+             ("Pro", "专业", "专业：电脑预判、调动落点，挥拍才能进攻", 1)]
+    mode_cards = []
+    for i, (name, caption, hint, value) in enumerate(modes):
+        mode_cards.append(phone(button(name, at((i * 2 - 1) * 255, -232, 490, 108), None,
+                                       [menu_call("ChooseMode", int=value)], color=CARD, radius=28,
+                                       children=[
+                                           box("Chosen", 0, 0, 490, 108, GOLD + "55", radius=28,
+                                               active=False),
+                                           label("Label", caption, at(0, 22, 440, 50), 38),
+                                           label("Hint", hint, at(0, -26, 470, 32), 22, MUTED)]),
+                                pos=((i * 2 - 1) * 235, -232), size=(450, 108)))
     return screen("Difficulty", "选择难度", cards + [
-        pro_switch, hint, back_button([show("Canvas/Menu"), show(p, False)])])
+        *mode_cards, back_button([show("Canvas/Menu"), show(p, False)])])
 
 
 def flag_panel(name, title, operation, back_bindings):
@@ -245,7 +248,7 @@ def flag_panel(name, title, operation, back_bindings):
 
 def store_panel():
     p = "Canvas/Store"
-    items = [("Tables", "球桌", "textures/table_badge_0.png", f"{len(TABLE_PRICES)} 款球桌", BLUE,
+    items = [("Tables", "球台", "textures/table_badge_0.png", f"{len(TABLE_PRICES)} 款球台", BLUE,
               "Canvas/TableFrame", "Canvas/SelectTable"),
              ("Rackets", "球拍", "textures/racket_badge_0.png", f"{len(RACKET_PRICES)} 款球拍", RED,
               "Canvas/RacketFrame", "Canvas/SelectRacket")]
@@ -262,7 +265,7 @@ def store_panel():
                                 label("Hint", hint, at(0, -125, 300, 32), 26)]))
     return screen("Store", "商店", cards + [
         back_button([show("Canvas/Menu"), show(p, False), show("Canvas/TableFrame", False),
-                     show("Canvas/RacketFrame", False)])], subtitle="用金币解锁新的球桌和球拍")
+                     show("Canvas/RacketFrame", False)])], subtitle="用金币解锁新的球台和球拍")
 
 
 def lock_badge(d):
@@ -341,7 +344,7 @@ def table_frame():
         cards.append(phone(box(f"Card{n}", x, T_Y, *T_CARD, CARD, radius=24, children=[
             phone(label("Name", name, at(0, -40, 170, 36), 28), size=(140, 36))]),
             pos=(table_x(n, True), T_Y), size=T_CARD_COMPACT))
-    return screen("TableFrame", "选择球桌", cards + [
+    return screen("TableFrame", "选择球台", cards + [
         back_button([show("Canvas/SelectTable", False), show("Canvas/TableFrame", False),
                      show("Canvas/Store")])], subtitle="购买后点击“选择”即可在比赛中使用")
 
@@ -482,8 +485,8 @@ def main_menu():
         "SelectRacketObj": "Canvas/SelectRacket",
         "EnoughCoinsObj": "Canvas/EnoughCoins",
         "Coins": "Canvas/CoinBar/Coins",
-        "ProOn": "Canvas/Difficulty/ProMode/On",
-        "ProOff": "Canvas/Difficulty/ProMode/Off",
+        "ClassicChosen": "Canvas/Difficulty/Classic/Chosen",
+        "ProChosen": "Canvas/Difficulty/Pro/Chosen",
     }})
     # Draw order is sibling order. The store lists' frames (background, title, back control)
     # come first so that every other screen covers a frame the back key left on (see

@@ -65,6 +65,10 @@ class Runtime {
     struct Options {
         std::uint64_t seed = 1;
         bool headless = true;
+        // Whether anything may look at the scene's poses: a window, or a test reading them. A
+        // headless run of the game has nothing that does, and skips work that only poses what
+        // would be seen (the players' figures).
+        bool watched = true;
     };
     Runtime();
     explicit Runtime(Options options);
@@ -73,6 +77,7 @@ class Runtime {
     Runtime& operator=(const Runtime&) = delete;
 
     bool headless() const { return options_.headless; }
+    bool watched() const { return options_.watched; }
 
     // ---- time
     const Time& time() const { return time_; }

@@ -125,6 +125,11 @@ class DesktopHost : public HostBridge,
     struct ModalView {
         CardKind kind;
         Ref<SceneObject> object;
+        // The numbers its texts were last made for, and in which language: a text is formatted
+        // again only when they change.
+        int countdownShown = -1;
+        std::string leftShown;
+        unsigned language = 0;
     };
     void writeLog(const std::string& line);
     void report(const std::string& rewardIndex);

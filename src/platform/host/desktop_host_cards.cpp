@@ -395,14 +395,20 @@ void DesktopHost::syncModals(Runtime& rt, double now) {
         }
         const bool canClose = closable(c, now);
         setShown(childOf(o, "Close"), canClose);
+        if (v->language != languageGeneration()) {
+            v->language = languageGeneration();
+            v->countdownShown = -1;
+            v->leftShown.clear();
+        }
         if (SceneObject* countdown = childOf(o, "Countdown")) {
             setShown(countdown, !canClose);
             const double wait = options_.closeDelaySeconds - (now - c.shownAt);
-            char seconds[16];
-            std::snprintf(seconds, sizeof seconds, "%d",
-                          static_cast<int>(std::ceil(std::max(wait, 0.0))));
-            countdown->getComponent<Text>()->text =
-                trFormat("You can close this in {0} s", {seconds});
+            const int left = static_cast<int>(std::ceil(std::max(wait, 0.0)));
+            if (left != v->countdownShown) {
+                v->countdownShown = left;
+                countdown->getComponent<Text>()->text =
+                    trFormat("You can close this in {0} s", {std::to_string(left)});
+            }
         }
         if (SceneObject* fill = childOf(o, "Progress/Fill"))
             fill->getComponent<Image>()->fillAmount = c.progress;
@@ -410,7 +416,10 @@ void DesktopHost::syncModals(Runtime& rt, double now) {
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%.1f",
                           static_cast<double>(options_.videoSeconds * (1.0f - c.progress)));
-            left->getComponent<Text>()->text = trFormat("{0} s left", {seconds});
+            if (v->leftShown != seconds) {
+                v->leftShown = seconds;
+                left->getComponent<Text>()->text = trFormat("{0} s left", {seconds});
+            }
         }
     }
 }
