@@ -6,7 +6,7 @@
 
 void RewardOffer::Offer() {
     if (!AdEmpty::Instance) {
-        engine::log::error("RewardOffer: no advertisement router in the scene");
+        engine::log::reportError("RewardOffer: no advertisement router in the scene");
         return;
     }
     auto self = refAs<RewardOffer>();
