@@ -139,7 +139,7 @@ const std::vector<OptionRow>& table() {
          "write frame-time, memory and start-up figures as JSON at exit",
          text(&Options::stats, "--stats needs a file")},
         {"--channel", Required, "NAME",
-         "the host's store channel: TUKA, ZU or DREX (else $TABLETENNIS_CHANNEL)",
+         "the host's store channel: TUKA, ZU or DREX (else $TT_CHANNEL)",
          oneOf({"TUKA", "ZU", "DREX"}, "--channel needs TUKA, ZU or DREX",
                [](Options& o, const std::string& v, std::size_t) { o.channel = v; })},
         {"--host-log", Required, "FILE",

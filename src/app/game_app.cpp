@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/environment.h"
 #include "app/game_setup.h"
 #include "app/match_harness.h"
 #include "app/run_files.h"
@@ -144,7 +145,7 @@ int GameSession::setUp() {
 
 void GameSession::openStores() {
     const std::filesystem::path dataDir = options_.dataDir.empty()
-                                              ? engine::defaultDataDir()
+                                              ? engine::defaultDataDir(kDataFolder)
                                               : std::filesystem::path(options_.dataDir);
     stores_ = std::make_unique<SavedStores>(*rt_, dataDir, options_.lang);
 }
@@ -172,8 +173,7 @@ int GameSession::openHost() {
     // router ignores one that names no channel.
     engine::host::DesktopHostOptions hostOptions;
     hostOptions.platformName = options_.channel;
-    if (const char* env = std::getenv("TABLETENNIS_CHANNEL"); !hostOptions.platformName && env)
-        hostOptions.platformName = std::string(env);
+    if (!hostOptions.platformName) hostOptions.platformName = environment("CHANNEL");
     hostOptions.headless = headless_;
     hostOptions.autoReward = options_.adsAutoReward;
     hostOptions.logFile = options_.hostLog;
@@ -334,7 +334,7 @@ GameSession::~GameSession() {
 }  // namespace
 
 std::filesystem::path findAssetRoot() {
-    if (const char* env = std::getenv("TABLETENNIS_ASSETS"); env && *env) return env;
+    if (const auto env = environment("ASSETS"); env && !env->empty()) return *env;
     std::error_code ec;
     const auto beside = executableDir() / "assets";
     if (std::filesystem::is_directory(beside, ec)) return beside;

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "app/components.h"
+#include "app/environment.h"
 #include "app/run_files.h"
 #include "career/level_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_loader.h"
 #include "platform/input/input.h"
+#include "platform/ui/localization.h"
 #include "platform/ui/ui_system.h"
 #include "state/game_manager.h"
 #include "state/preferences.h"
@@ -134,6 +136,12 @@ std::unique_ptr<engine::InputStage> installInput(engine::Runtime& rt) {
     auto stage = std::make_unique<engine::InputStage>(input);
     rt.addStage(stage.get());
     engine::installUi(rt);  // after the input stage: it reads this frame's pointer
+    // A developer's way to look at a language without choosing it in the game: TT_LANG=en.
+    if (const auto code = environment("LANG"); code && !code->empty()) {
+        std::string error;
+        if (!engine::useLanguage(rt.assetRoot() / "lang", *code, &error))
+            engine::log::warning("TT_LANG: " + error);
+    }
     return stage;
 }
 

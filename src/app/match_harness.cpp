@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "app/environment.h"
 #include "career/level_manager.h"
 #include "match/ai_player.h"
 #include "match/game_controller.h"
@@ -131,7 +132,7 @@ MatchHarness::MatchHarness(int matches, int difficulty, std::uint64_t seed, floa
     : target_(matches),
       stuckSeconds_(stuckSeconds),
       restSeconds_(restSeconds),
-      trace_(std::getenv("TABLETENNIS_TRACE") != nullptr),
+      trace_(environment("TRACE").has_value()),
       started_(std::chrono::steady_clock::now()) {
     report_.difficulty = difficulty;
     report_.seed = seed;

@@ -56,7 +56,7 @@ fs::path DemoAssets::write(const std::string& name, const std::string& text) con
 }
 
 int DemoAssets::run(const std::string& args, const std::string& env) const {
-    const std::string cmd = "TABLETENNIS_ASSETS=" + assets.string() + " " + env + " " +
+    const std::string cmd = "TT_ASSETS=" + assets.string() + " " + env + " " +
                             std::string(TT_BINARY_DIR) + "/src/app/tabletennis --data-dir " +
                             (dir / "data").string() + " --scene AdsDemo " + args + " >" +
                             (dir / "out.txt").string() + " 2>&1";
