@@ -13,7 +13,4 @@ namespace app {
 // counts as set: callers decide what an empty setting means).
 std::optional<std::string> environment(std::string_view name);
 
-// The folder under the user's data folder that holds the saves (kept: players' saves are there).
-inline constexpr std::string_view kDataFolder = "tabletennis";
-
 }  // namespace app

@@ -12,6 +12,7 @@
 
 #include "app/environment.h"
 #include "app/game_setup.h"
+#include "app/identity.h"
 #include "app/match_harness.h"
 #include "app/run_files.h"
 #include "app/run_stats.h"
@@ -24,6 +25,7 @@
 #include "platform/render/diagnostics_overlay.h"
 #include "platform/render/window.h"
 #include "platform/storage/key_value_store.h"
+#include "platform/ui/localization.h"
 #include "state/game_manager.h"
 
 namespace app {
@@ -189,6 +191,7 @@ int GameSession::openWindow() {
     if (headless_) return 0;
     window_ = std::make_unique<engine::Window>();
     engine::WindowOptions wo;
+    wo.title = engine::tr(kTitle);
     wo.width = options_.width;
     wo.height = options_.height;
     std::string error;
