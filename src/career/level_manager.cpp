@@ -224,7 +224,7 @@ engine::Routine LevelManager::OnLevelStatus() {
 
 void LevelManager::UpdateLevel() {
     Preferences& prefs = Preferences::Instance();
-    prefs.AddCoins(50);
+    prefs.AddCoins(WinCoins);
     if (Coins) Coins->text = std::to_string(prefs.Coins());
     if (Current == prefs.Level() && Current < static_cast<int>(Levels.size()))
         prefs.Level(prefs.Level() + 1);
@@ -344,6 +344,7 @@ void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
     t.field("LevelTime", &LevelManager::LevelTime);
     t.field("Objectives", &LevelManager::Objectives);
     t.field("Coins", &LevelManager::Coins);
+    t.field("WinCoins", &LevelManager::WinCoins, engine::FieldLimit::between(0, 1000000));
     t.field("MyFlag", &LevelManager::MyFlag);
     t.field("OppFlag", &LevelManager::OppFlag);
     t.field("FlagImg", &LevelManager::FlagImg);
