@@ -1,6 +1,6 @@
 // A scratch asset folder for running the game binary on a demo scene: the shipped router object
-// and a watch-video control (RewardOffer) whose grants show in a text, beside links to the shipped
-// textures, sounds and advertisements.
+// and a watch-video control (the main menu's WatchVideo) whose coins show in a text, beside links
+// to the shipped textures, sounds and advertisements.
 #pragma once
 
 #include <filesystem>
