@@ -19,6 +19,7 @@
 #include "app/settings_binding.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_audio_backend.h"
+#include "platform/core/exit_status.h"
 #include "platform/core/runtime.h"
 #include "platform/host/desktop_host.h"
 #include "platform/physics/physics_world.h"
@@ -118,7 +119,7 @@ class GameSession {
 
     long long frames_ = 0;
     bool shot_ = false;  // the --screenshot was taken
-    int status_ = 0;     // 1 once an output of the run failed
+    int status_ = engine::kExitDone;  // kExitError once an output of the run failed
 };
 
 int GameSession::setUp() {
@@ -141,7 +142,7 @@ int GameSession::setUp() {
 
     scriptSource_ = addScriptSource(*inputStage_, std::move(script_));
     if (const std::string error = startFirstScene(*rt_, options_); !error.empty())
-        return fail(1, error);
+        return fail(engine::kExitError, error);
     return 0;
 }
 
@@ -167,7 +168,7 @@ int GameSession::readScript() {
     if (options_.script.empty()) return 0;
     std::string error;
     script_ = loadScript(options_.script, error);
-    return script_ ? 0 : fail(2, error);
+    return script_ ? engine::kExitDone : fail(engine::kExitBadCommandLine, error);
 }
 
 int GameSession::openHost() {
@@ -180,7 +181,7 @@ int GameSession::openHost() {
     hostOptions.autoReward = options_.adsAutoReward;
     hostOptions.logFile = options_.hostLog;
     host_ = std::make_shared<engine::host::DesktopHost>(hostOptions);
-    if (std::string error; !host_->open(error)) return fail(1, error);
+    if (std::string error; !host_->open(error)) return fail(engine::kExitError, error);
     engine::host::setBridge(host_);
     hostBridged_ = true;
     engine::host::installHost(*rt_);
@@ -196,9 +197,10 @@ int GameSession::openWindow() {
     wo.height = options_.height;
     std::string error;
     if (!window_->open(wo, error))
-        return fail(1, "cannot open the window: " + error + " (use --headless without a display)");
+        return fail(engine::kExitError,
+                    "cannot open the window: " + error + " (use --headless without a display)");
     if (!startDrawing(*window_, *rt_, *inputStage_, overlay_, drawing_, error))
-        return fail(1, error);
+        return fail(engine::kExitError, error);
     const engine::Vec2 size = rt_->screenSize();
     drawing_.renderer->setShadowsFitThePicture(window_->softwareRenderer());
     drawing_.adaptive->startAt(
@@ -213,7 +215,7 @@ void GameSession::takeScreenshot() {
     std::string error;
     if (!window_->screenshot(options_.screenshot, error)) {
         std::fprintf(stderr, "tabletennis: --screenshot: %s\n", error.c_str());
-        status_ = 1;
+        status_ = engine::kExitError;
     }
     shot_ = true;
 }
@@ -278,7 +280,7 @@ int GameSession::writeMatchReport() {
     if (!options_.report.empty() &&
         !writeOutputFile(options_.report, report.toJson() + "\n", error)) {
         std::fprintf(stderr, "tabletennis: --report: %s\n", error.c_str());
-        return 1;
+        return engine::kExitError;
     }
     return 0;
 }
@@ -289,11 +291,11 @@ int GameSession::finish() {
         std::string error;
         if (!stats_.write(options_.stats, error)) {
             std::fprintf(stderr, "tabletennis: --stats: %s\n", error.c_str());
-            status_ = 1;
+            status_ = engine::kExitError;
         }
     }
     detachWindow();
-    if (harness_ && writeMatchReport() != 0) status_ = 1;
+    if (harness_ && writeMatchReport() != 0) status_ = engine::kExitError;
     if (rt.quitRequested() && rt.exitStatus() != 0 && !rt.quitMessage().empty())
         std::fprintf(stderr, "tabletennis: %s\n", rt.quitMessage().c_str());
     // A run stopped early (a signal, the game quitting) took no picture: not a success.
@@ -302,11 +304,11 @@ int GameSession::finish() {
             stderr,
             "tabletennis: --screenshot: the run ended before its last frame; %s not written\n",
             options_.screenshot.c_str());
-        status_ = 1;
+        status_ = engine::kExitError;
     }
     if (std::string error; !host_->closeLog(error)) {
         std::fprintf(stderr, "tabletennis: --host-log: %s\n", error.c_str());
-        status_ = 1;
+        status_ = engine::kExitError;
     }
     return rt.exitStatus() != 0 ? rt.exitStatus() : status_;
 }

@@ -8,6 +8,7 @@
 #include "app/environment.h"
 #include "app/run_files.h"
 #include "career/level_manager.h"
+#include "platform/core/exit_status.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_loader.h"
 #include "platform/input/input.h"
@@ -96,24 +97,24 @@ SavedStores::~SavedStores() {
 }
 
 int checkAgainstGame(engine::Runtime& rt, const Options& options, std::string& error) {
-    if (!rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json")) return 1;
+    if (!rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json")) return engine::kExitError;
     if (!options.scene.empty() && !rt.buildList().find(options.scene)) {
         error = "--scene \"" + options.scene +
                 "\" is not a scene of the game; the scenes are: " + sceneNames(rt.buildList());
-        return 2;
+        return engine::kExitBadCommandLine;
     }
-    if (!options.level) return 0;
+    if (!options.level) return engine::kExitDone;
     const auto levels = levelCount(rt, error);
     if (!levels) {
         error = "cannot check --level: " + error;
-        return 1;
+        return engine::kExitError;
     }
     if (*levels > 0 && static_cast<std::size_t>(*options.level) > *levels) {
         error = "--level " + std::to_string(*options.level) +
                 " is beyond the last level: the levels are 1 to " + std::to_string(*levels);
-        return 2;
+        return engine::kExitBadCommandLine;
     }
-    return 0;
+    return engine::kExitDone;
 }
 
 void applyToGameState(const Options& options) {

@@ -13,6 +13,7 @@
 #include "match/human_player.h"
 #include "match/ping_pong_ball.h"
 #include "match/table_net.h"
+#include "platform/core/exit_status.h"
 #include "state/preferences.h"
 
 namespace app {
@@ -173,7 +174,7 @@ void MatchHarness::sceneLoaded(engine::Runtime& rt) {
 void MatchHarness::fail(engine::Runtime& rt, const std::string& why) {
     if (failed_) return;
     failed_ = true;
-    rt.quit(1, "--matches: " + why);
+    rt.quit(engine::kExitError, "--matches: " + why);
 }
 
 void MatchHarness::newShot(Side side, bool serve, double now) {
