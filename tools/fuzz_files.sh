@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Feeds mutated files of three kinds to the game binary, headless, and keeps the ones that crash
 # it: save files (prefs.json in a fresh --data-dir), scene files (in a copy of the assets folder,
-# found through TABLETENNIS_ASSETS) and input scripts (--script). A sanitizer report, a signal or a
+# found through TT_ASSETS) and input scripts (--script). A sanitizer report, a signal or a
 # run that outlives its time limit counts as a crash; every other exit status is a file the game
 # handled. Not a test: the runs are random (seeded) and take minutes.
 #

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Lists C++ functions longer than N lines (default 80): path:line name lines."""
+"""Lists C++ functions longer than N lines (default 80): path:line name lines.
+
+usage: long_functions.py [N | --limit N] [FOLDER ...]   (in any order; folders default to src)"""
 import os, re, sys
 
 def strip(src):
@@ -52,11 +54,31 @@ def functions(path):
                     yield a + 1, name, b - a + 1
             last = i + 1
 
+def arguments(argv):
+    limit, roots, args = 80, [], list(argv)
+    while args:
+        a = args.pop(0)
+        if a in ('-h', '--help'):
+            print(__doc__.strip()); sys.exit(0)
+        if a.startswith('--limit'):
+            a = a.partition('=')[2] or (args.pop(0) if args else '')
+            if not a.isdigit():
+                sys.exit('long_functions.py: --limit needs a whole number')
+        if a.isdigit():
+            limit = int(a)
+        elif os.path.exists(a):
+            roots.append(a)
+        else:
+            sys.exit(f'long_functions.py: no such folder or file: {a}')
+    return limit, roots or ['src']
+
 def main():
-    limit = int(sys.argv[1]) if len(sys.argv) > 1 else 80
-    roots = sys.argv[2:] or ['src']
+    limit, roots = arguments(sys.argv[1:])
     rows = []
     for root in roots:
+        if os.path.isfile(root):
+            rows += [(n, root, l, name) for l, name, n in functions(root) if n > limit]
+            continue
         for d, _, files in os.walk(root):
             for f in files:
                 if f.endswith(('.cpp', '.h', '.hpp', '.cc')):

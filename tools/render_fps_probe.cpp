@@ -101,10 +101,10 @@ void buildScene(Runtime& rt, bool shadows, bool empty) {
         add(rt, "Barrier", MeshKind::Box, {0, 0.35f, z}, {6.0f, 0.7f, 0.03f}, barrier);
     for (float x : {-3.0f, 3.0f})
         add(rt, "Barrier", MeshKind::Box, {x, 0.35f, 0}, {0.03f, 0.7f, 10.0f}, barrier);
-    auto& near = add(rt, "Player paddle", MeshKind::Paddle, {0.35f, 1.0f, -1.55f}, Vec3{0.16f}, red,
-                     {-10, 15, 20});
+    auto& near = add(rt, "Player paddle", MeshKind::HandledDisc, {0.35f, 1.0f, -1.55f}, Vec3{0.16f},
+                     red, {-10, 15, 20});
     (void)near;
-    add(rt, "Computer paddle", MeshKind::Paddle, {-0.3f, 1.02f, 1.6f}, Vec3{0.16f}, black,
+    add(rt, "Computer paddle", MeshKind::HandledDisc, {-0.3f, 1.02f, 1.6f}, Vec3{0.16f}, black,
         {10, 160, -15});
     // The ball's depth cue is the spot straight below it, not the light's slanted shadow.
     auto& b = add(rt, "Ball", MeshKind::Sphere, {0.12f, 1.05f, -0.6f}, Vec3{0.04f}, ball);

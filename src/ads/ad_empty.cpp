@@ -79,7 +79,8 @@ engine::SceneObject* AdEmpty::FindDialog(engine::Ref<engine::SceneObject>& cache
         engine::Transform* c = cache->transform().find(child);
         auto* button = c ? c->object().getComponent<engine::Button>() : nullptr;
         if (!button) {
-            engine::log::error(std::string("AdEmpty: ") + path + "/" + child + " has no Button");
+            engine::log::reportError(std::string("AdEmpty: ") + path + "/" + child +
+                                     " has no Button");
             return;
         }
         engine::UiBinding b;

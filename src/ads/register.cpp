@@ -2,9 +2,8 @@
 
 #include "ads/ad_empty.h"
 #include "ads/ishtehaar.h"
-#include "ads/native_ad_test.h"
+#include "ads/native_ad_panel.h"
 #include "ads/plat.h"
-#include "ads/reward_offer.h"
 #include "platform/host/native_ad.h"
 
 void registerAdsComponents() {
@@ -13,6 +12,5 @@ void registerAdsComponents() {
     r.add<ishtehaar>("ishtehaar");
     r.add<plat>("plat");
     r.add<NativeAdTest>("NativeAdTest");
-    r.add<RewardOffer>("RewardOffer");
     engine::host::registerNativeAdComponents();
 }

@@ -31,7 +31,7 @@ struct Options {
     std::string report;                  // JSON report of the matches
     std::string screenshot;              // write the last frame as PNG, then exit
     std::string stats;                   // JSON timing and memory figures at exit
-    std::optional<std::string> channel;  // the host's store channel; nullopt: $TABLETENNIS_CHANNEL
+    std::optional<std::string> channel;  // the host's store channel; nullopt: $TT_CHANNEL
     std::string hostLog;                 // every call that reaches the host, one line each
     bool adsAutoReward = true;           // headless host: a rewarded video succeeds (--ads-auto)
     std::optional<int> level;            // the level the next match plays (1-based)

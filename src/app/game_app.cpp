@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "app/environment.h"
 #include "app/game_setup.h"
+#include "app/identity.h"
 #include "app/match_harness.h"
 #include "app/notice_board.h"
 #include "app/run_files.h"
@@ -18,12 +20,14 @@
 #include "app/settings_binding.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_audio_backend.h"
+#include "platform/core/exit_status.h"
 #include "platform/core/runtime.h"
 #include "platform/host/desktop_host.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/diagnostics_overlay.h"
 #include "platform/render/window.h"
 #include "platform/storage/key_value_store.h"
+#include "platform/ui/localization.h"
 #include "state/game_manager.h"
 
 namespace app {
@@ -117,7 +121,7 @@ class GameSession {
 
     long long frames_ = 0;
     bool shot_ = false;  // the --screenshot was taken
-    int status_ = 0;     // 1 once an output of the run failed
+    int status_ = engine::kExitDone;  // kExitError once an output of the run failed
 };
 
 int GameSession::setUp() {
@@ -140,13 +144,13 @@ int GameSession::setUp() {
 
     scriptSource_ = addScriptSource(*inputStage_, std::move(script_));
     if (const std::string error = startFirstScene(*rt_, options_); !error.empty())
-        return fail(1, error);
+        return fail(engine::kExitError, error);
     return 0;
 }
 
 void GameSession::openStores() {
     const std::filesystem::path dataDir = options_.dataDir.empty()
-                                              ? engine::defaultDataDir()
+                                              ? engine::defaultDataDir(kDataFolder)
                                               : std::filesystem::path(options_.dataDir);
     stores_ = std::make_unique<SavedStores>(*rt_, dataDir, options_.lang);
 }
@@ -168,7 +172,7 @@ int GameSession::readScript() {
     if (options_.script.empty()) return 0;
     std::string error;
     script_ = loadScript(options_.script, error);
-    return script_ ? 0 : fail(2, error);
+    return script_ ? engine::kExitDone : fail(engine::kExitBadCommandLine, error);
 }
 
 int GameSession::openHost() {
@@ -176,13 +180,12 @@ int GameSession::openHost() {
     // router ignores one that names no channel.
     engine::host::DesktopHostOptions hostOptions;
     hostOptions.platformName = options_.channel;
-    if (const char* env = std::getenv("TABLETENNIS_CHANNEL"); !hostOptions.platformName && env)
-        hostOptions.platformName = std::string(env);
+    if (!hostOptions.platformName) hostOptions.platformName = environment("CHANNEL");
     hostOptions.headless = headless_;
     hostOptions.autoReward = options_.adsAutoReward;
     hostOptions.logFile = options_.hostLog;
     host_ = std::make_shared<engine::host::DesktopHost>(hostOptions);
-    if (std::string error; !host_->open(error)) return fail(1, error);
+    if (std::string error; !host_->open(error)) return fail(engine::kExitError, error);
     engine::host::setBridge(host_);
     hostBridged_ = true;
     engine::host::installHost(*rt_);
@@ -193,13 +196,15 @@ int GameSession::openWindow() {
     if (headless_) return 0;
     window_ = std::make_unique<engine::Window>();
     engine::WindowOptions wo;
+    wo.title = engine::tr(kTitle);
     wo.width = options_.width;
     wo.height = options_.height;
     std::string error;
     if (!window_->open(wo, error))
-        return fail(1, "cannot open the window: " + error + " (use --headless without a display)");
+        return fail(engine::kExitError,
+                    "cannot open the window: " + error + " (use --headless without a display)");
     if (!startDrawing(*window_, *rt_, *inputStage_, overlay_, drawing_, error))
-        return fail(1, error);
+        return fail(engine::kExitError, error);
     const engine::Vec2 size = rt_->screenSize();
     drawing_.renderer->setShadowsFitThePicture(window_->softwareRenderer());
     drawing_.adaptive->startAt(
@@ -214,7 +219,7 @@ void GameSession::takeScreenshot() {
     std::string error;
     if (!window_->screenshot(options_.screenshot, error)) {
         std::fprintf(stderr, "tabletennis: --screenshot: %s\n", error.c_str());
-        status_ = 1;
+        status_ = engine::kExitError;
     }
     shot_ = true;
 }
@@ -279,7 +284,7 @@ int GameSession::writeMatchReport() {
     if (!options_.report.empty() &&
         !writeOutputFile(options_.report, report.toJson() + "\n", error)) {
         std::fprintf(stderr, "tabletennis: --report: %s\n", error.c_str());
-        return 1;
+        return engine::kExitError;
     }
     return 0;
 }
@@ -290,11 +295,11 @@ int GameSession::finish() {
         std::string error;
         if (!stats_.write(options_.stats, error)) {
             std::fprintf(stderr, "tabletennis: --stats: %s\n", error.c_str());
-            status_ = 1;
+            status_ = engine::kExitError;
         }
     }
     detachWindow();
-    if (harness_ && writeMatchReport() != 0) status_ = 1;
+    if (harness_ && writeMatchReport() != 0) status_ = engine::kExitError;
     if (rt.quitRequested() && rt.exitStatus() != 0 && !rt.quitMessage().empty())
         std::fprintf(stderr, "tabletennis: %s\n", rt.quitMessage().c_str());
     // A run stopped early (a signal, the game quitting) took no picture: not a success.
@@ -303,7 +308,7 @@ int GameSession::finish() {
             stderr,
             "tabletennis: --screenshot: the run ended before its last frame; %s not written\n",
             options_.screenshot.c_str());
-        status_ = 1;
+        status_ = engine::kExitError;
     }
     // Nobody saw a notice: the run's progress did not all reach the disk, so it did not succeed.
     if (headless_ && stores_ && stores_->failedSaves() > 0) {
@@ -315,7 +320,7 @@ int GameSession::finish() {
     }
     if (std::string error; !host_->closeLog(error)) {
         std::fprintf(stderr, "tabletennis: --host-log: %s\n", error.c_str());
-        status_ = 1;
+        status_ = engine::kExitError;
     }
     return rt.exitStatus() != 0 ? rt.exitStatus() : status_;
 }
@@ -348,7 +353,7 @@ GameSession::~GameSession() {
 }  // namespace
 
 std::filesystem::path findAssetRoot() {
-    if (const char* env = std::getenv("TABLETENNIS_ASSETS"); env && *env) return env;
+    if (const auto env = environment("ASSETS"); env && !env->empty()) return *env;
     std::error_code ec;
     const auto beside = executableDir() / "assets";
     if (std::filesystem::is_directory(beside, ec)) return beside;

@@ -9,7 +9,7 @@
 
 namespace app {
 
-// Where the game's assets are: $TABLETENNIS_ASSETS, else "assets" beside the binary, else the
+// Where the game's assets are: $TT_ASSETS, else "assets" beside the binary, else the
 // source tree's (a developer build).
 std::filesystem::path findAssetRoot();
 

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "app/components.h"
+#include "app/environment.h"
 #include "app/run_files.h"
 #include "career/level_manager.h"
+#include "match/pro_play.h"
+#include "platform/core/exit_status.h"
 #include "platform/core/log.h"
 #include "platform/core/player_notices.h"
 #include "platform/core/scene_loader.h"
@@ -72,6 +75,7 @@ std::unique_ptr<engine::Runtime> startRuntime(const Options& options, bool headl
     registerComponents();
     // A player's terminal shows what concerns the player; the game's diagnostics with --verbose.
     engine::log::setQuiet(!options.verbose);
+    pro_play::setTracing(environment("TRACE").has_value());
     // Headless, nothing ever draws the scene (no window opens later).
     auto rt = std::make_unique<engine::Runtime>(
         engine::Runtime::Options{options.seed, headless, /*watched=*/!headless});
@@ -132,24 +136,24 @@ SavedStores::~SavedStores() {
 }
 
 int checkAgainstGame(engine::Runtime& rt, const Options& options, std::string& error) {
-    if (!rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json")) return 1;
+    if (!rt.loadBuildList(rt.assetRoot() / "scenes" / "build.json")) return engine::kExitError;
     if (!options.scene.empty() && !rt.buildList().find(options.scene)) {
         error = "--scene \"" + options.scene +
                 "\" is not a scene of the game; the scenes are: " + sceneNames(rt.buildList());
-        return 2;
+        return engine::kExitBadCommandLine;
     }
-    if (!options.level) return 0;
+    if (!options.level) return engine::kExitDone;
     const auto levels = levelCount(rt, error);
     if (!levels) {
         error = "cannot check --level: " + error;
-        return 1;
+        return engine::kExitError;
     }
     if (*levels > 0 && static_cast<std::size_t>(*options.level) > *levels) {
         error = "--level " + std::to_string(*options.level) +
                 " is beyond the last level: the levels are 1 to " + std::to_string(*levels);
-        return 2;
+        return engine::kExitBadCommandLine;
     }
-    return 0;
+    return engine::kExitDone;
 }
 
 void applyToGameState(const Options& options) {
@@ -172,6 +176,12 @@ std::unique_ptr<engine::InputStage> installInput(engine::Runtime& rt) {
     auto stage = std::make_unique<engine::InputStage>(input);
     rt.addStage(stage.get());
     engine::installUi(rt);  // after the input stage: it reads this frame's pointer
+    // A developer's way to look at a language without choosing it in the game: TT_LANG=en.
+    if (const auto code = environment("LANG"); code && !code->empty()) {
+        std::string error;
+        if (!engine::useLanguage(rt.assetRoot() / "lang", *code, &error))
+            engine::log::warning("TT_LANG: " + error);
+    }
     return stage;
 }
 

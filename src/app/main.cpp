@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/game_app.h"
+#include "platform/core/exit_status.h"
 
 int main(int argc, char** argv) {
     const auto launch = std::chrono::steady_clock::now();
@@ -12,11 +13,11 @@ int main(int argc, char** argv) {
     const app::ParseResult parsed = app::parseCommandLine(args);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tabletennis: %s\n%s", parsed.error.c_str(), app::usage().c_str());
-        return 2;
+        return engine::kExitBadCommandLine;
     }
     if (parsed.options.help) {
         std::fputs(app::usage().c_str(), stdout);
-        return 0;
+        return engine::kExitDone;
     }
     return app::run(parsed.options, launch);
 }

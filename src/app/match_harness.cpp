@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "app/environment.h"
 #include "career/level_manager.h"
 #include "match/ai_player.h"
 #include "match/game_controller.h"
@@ -13,6 +14,7 @@
 #include "match/ping_pong_ball.h"
 #include "match/pro_play.h"
 #include "match/table_net.h"
+#include "platform/core/exit_status.h"
 #include "platform/physics/physics.h"
 #include "state/preferences.h"
 
@@ -161,7 +163,7 @@ MatchHarness::MatchHarness(int matches, int difficulty, std::uint64_t seed, floa
     : target_(matches),
       stuckSeconds_(stuckSeconds),
       restSeconds_(restSeconds),
-      trace_(std::getenv("TABLETENNIS_TRACE") != nullptr),
+      trace_(environment("TRACE").has_value()),
       started_(std::chrono::steady_clock::now()) {
     report_.difficulty = difficulty;
     report_.seed = seed;
@@ -202,7 +204,7 @@ void MatchHarness::sceneLoaded(engine::Runtime& rt) {
 void MatchHarness::fail(engine::Runtime& rt, const std::string& why) {
     if (failed_) return;
     failed_ = true;
-    rt.quit(1, "--matches: " + why);
+    rt.quit(engine::kExitError, "--matches: " + why);
 }
 
 void MatchHarness::newShot(Side side, bool serve, double now) {

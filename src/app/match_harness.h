@@ -130,7 +130,7 @@ class MatchHarness : public engine::FrameStage {
     bool waitingForReload_ = false;
     bool awaitingOutcome_ = false;
     double outcomeDeadline_ = 0.0;
-    bool trace_ = false;  // TABLETENNIS_TRACE set: contacts and positions on standard error
+    bool trace_ = false;  // TT_TRACE set: contacts and positions on standard error
     std::chrono::steady_clock::time_point started_;
 
     engine::Ref<PingPong_Ball> ball_;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/identity.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -130,9 +131,9 @@ void SettingsBinding::apply(const Settings& s) {
             engine::log::warning("settings: language " + std::string(codeOf(s.language())) + ": " +
                                  error);
 #ifndef __EMSCRIPTEN__
-        if (window_) window_->setTitle(engine::tr("Table Tennis"));
+        if (window_) window_->setTitle(engine::tr(kTitle));
 #else
-        ttSetPageTitle(engine::tr("Table Tennis").c_str(), codeOf(s.language()));
+        ttSetPageTitle(engine::tr(kTitle).c_str(), codeOf(s.language()));
 #endif
     }
 }

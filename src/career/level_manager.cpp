@@ -238,7 +238,7 @@ void LevelManager::UpdateLevel() {
     {
         // The pay and the unlock in one save.
         Preferences::Batch batch;
-        prefs.AddCoins(50);
+        prefs.AddCoins(WinCoins);
         if (Current == prefs.Level() && Current < static_cast<int>(Levels.size()))
             prefs.Level(prefs.Level() + 1);
     }
@@ -363,6 +363,7 @@ void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
     t.field("LevelTime", &LevelManager::LevelTime);
     t.field("Objectives", &LevelManager::Objectives);
     t.field("Coins", &LevelManager::Coins);
+    t.field("WinCoins", &LevelManager::WinCoins, engine::FieldLimit::between(0, 1000000));
     t.field("MyFlag", &LevelManager::MyFlag);
     t.field("OppFlag", &LevelManager::OppFlag);
     t.field("FlagImg", &LevelManager::FlagImg);

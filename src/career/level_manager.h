@@ -80,6 +80,7 @@ class LevelManager : public LevelEvents {
     float LevelTime = 0.0f;
     int Objectives = 1;
     engine::Ref<engine::Text> Coins;
+    int WinCoins = 0;  // what a won level pays (the scene's, which the outcome panel shows)
     engine::Ref<engine::Image> MyFlag;
     engine::Ref<engine::Image> OppFlag;
     std::vector<engine::TextureRef> FlagImg;

@@ -33,7 +33,7 @@ void Human_Player::onUpdate() {
 }
 
 namespace {
-// With TABLETENNIS_TRACE set, one line on standard error a pro shot: what the drag asked for,
+// With TT_TRACE set, one line on standard error a pro shot: what the drag asked for,
 // for scripts that check the strokes.
 void logShot(const char* kind, float x, float z, float pace, Vec3 spin, Vec3 launch) {
     if (!pro_play::tracing()) return;

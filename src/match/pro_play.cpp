@@ -42,10 +42,12 @@ float topOf(const engine::SceneObject& o, const engine::BoxCollider& box) {
 
 }  // namespace
 
-bool tracing() {
-    static const bool on = std::getenv("TABLETENNIS_TRACE") != nullptr;
-    return on;
-}
+namespace {
+bool gTracing = false;
+}  // namespace
+
+bool tracing() { return gTracing; }
+void setTracing(bool on) { gTracing = on; }
 
 Vec3 magnus(Vec3 spin, Vec3 v) { return glm::cross(spin, v) * kMagnus; }
 

@@ -14,8 +14,9 @@ class RigidBody;
 
 namespace pro_play {
 
-// TABLETENNIS_TRACE is set: pro shots and bounces are traced on standard error.
+// Pro shots and bounces are traced on standard error (the app turns it on with TT_TRACE).
 bool tracing();
+void setTracing(bool on);
 
 struct Table {
     float top = 1.0f;        // height of the playing surface

@@ -24,31 +24,30 @@ namespace {
 using Getter = std::int32_t (Preferences::*)() const;
 using Setter = void (Preferences::*)(std::int32_t);
 
-struct Priced {
-    int price;
+struct Owned {
     Getter owned;
     Setter buy;
 };
 
-// Index: the entry's number; entry 0 is owned from the start and has no price.
-const std::array<Priced, MainMenu::kTables> kTablePrices{{
-    {0, nullptr, nullptr},
-    {200, &Preferences::BuyTable2, &Preferences::BuyTable2},
-    {800, &Preferences::BuyTable3, &Preferences::BuyTable3},
-    {2000, &Preferences::BuyTable4, &Preferences::BuyTable4},
-    {4000, &Preferences::BuyTable5, &Preferences::BuyTable5},
-    {5000, &Preferences::BuyTable6, &Preferences::BuyTable6},
+// Index: the entry's number; entry 0 is owned from the start.
+const std::array<Owned, MainMenu::kTables> kTableEntries{{
+    {nullptr, nullptr},
+    {&Preferences::BuyTable2, &Preferences::BuyTable2},
+    {&Preferences::BuyTable3, &Preferences::BuyTable3},
+    {&Preferences::BuyTable4, &Preferences::BuyTable4},
+    {&Preferences::BuyTable5, &Preferences::BuyTable5},
+    {&Preferences::BuyTable6, &Preferences::BuyTable6},
 }};
 
-const std::array<Priced, MainMenu::kRackets> kRacketPrices{{
-    {0, nullptr, nullptr},
-    {200, &Preferences::BuyRacket2, &Preferences::BuyRacket2},
-    {500, &Preferences::BuyRacket3, &Preferences::BuyRacket3},
-    {800, &Preferences::BuyRacket4, &Preferences::BuyRacket4},
-    {1000, &Preferences::BuyRacket5, &Preferences::BuyRacket5},
-    {2000, &Preferences::BuyRacket6, &Preferences::BuyRacket6},
-    {5000, &Preferences::BuyRacket7, &Preferences::BuyRacket7},
-    {10000, &Preferences::BuyRacket8, &Preferences::BuyRacket8},
+const std::array<Owned, MainMenu::kRackets> kRacketEntries{{
+    {nullptr, nullptr},
+    {&Preferences::BuyRacket2, &Preferences::BuyRacket2},
+    {&Preferences::BuyRacket3, &Preferences::BuyRacket3},
+    {&Preferences::BuyRacket4, &Preferences::BuyRacket4},
+    {&Preferences::BuyRacket5, &Preferences::BuyRacket5},
+    {&Preferences::BuyRacket6, &Preferences::BuyRacket6},
+    {&Preferences::BuyRacket7, &Preferences::BuyRacket7},
+    {&Preferences::BuyRacket8, &Preferences::BuyRacket8},
 }};
 
 bool showing(const Ref<SceneObject>& o) { return o && o->activeSelf(); }
@@ -90,27 +89,35 @@ void notOwnedLook(const Ref<SceneObject>& list, int entry) {
 
 }  // namespace
 
-// Its entries in the scene, its prices and the saved choice.
+// Its entries in the scene, their saved ownership, their prices and the saved choice.
 struct MainMenu::Shelf {
     const Ref<SceneObject>& list;
-    std::span<const Priced> prices;
+    std::span<const Owned> entries;
+    const std::vector<int>& prices;
     Getter chosen;
     Setter choose;
 };
 
 void MainMenu::buy(const Shelf& shelf, int val) {
-    if (val < 1 || val >= static_cast<int>(shelf.prices.size())) return;  // not for sale
-    const Priced& p = shelf.prices[static_cast<std::size_t>(val)];
+    if (val < 1 || val >= static_cast<int>(shelf.entries.size())) return;  // not for sale
+    const auto n = static_cast<std::size_t>(val);
+    if (n >= shelf.prices.size() || shelf.prices[n] <= 0) {
+        engine::log::reportError("MainMenu: the scene gives entry " + std::to_string(val) + " of " +
+                                 (shelf.list ? shelf.list->name() : "a store list") +
+                                 " no price; it is not for sale");
+        return;
+    }
+    const int price = shelf.prices[n];
     Preferences& prefs = Preferences::Instance();
-    if (prefs.Coins() < p.price) {
+    if (prefs.Coins() < price) {
         NotEnoughCoins();
         return;
     }
     {
         // The price and the ownership in one save: a kill in between loses neither.
         Preferences::Batch batch;
-        SubCoins(p.price);
-        (prefs.*(p.buy))(1);
+        SubCoins(price);
+        (prefs.*(shelf.entries[n].buy))(1);
     }
     ownedLook(shelf.list, val);
 }
@@ -127,8 +134,8 @@ void MainMenu::choose(const Shelf& shelf, int val) {
 
 void MainMenu::bringUpToDate(const Shelf& shelf) {
     Preferences& prefs = Preferences::Instance();
-    for (std::size_t n = 1; n < shelf.prices.size(); ++n) {
-        if ((prefs.*(shelf.prices[n].owned))() == 1)
+    for (std::size_t n = 1; n < shelf.entries.size(); ++n) {
+        if ((prefs.*(shelf.entries[n].owned))() == 1)
             ownedLook(shelf.list, static_cast<int>(n));
         else
             notOwnedLook(shelf.list, static_cast<int>(n));
@@ -139,11 +146,13 @@ void MainMenu::bringUpToDate(const Shelf& shelf) {
 }
 
 MainMenu::Shelf MainMenu::tables() const {
-    return {SelectTableObj, kTablePrices, &Preferences::SelectTable, &Preferences::SelectTable};
+    return {SelectTableObj, kTableEntries, TablePrices, &Preferences::SelectTable,
+            &Preferences::SelectTable};
 }
 
 MainMenu::Shelf MainMenu::rackets() const {
-    return {SelectRacketObj, kRacketPrices, &Preferences::SelectRacket, &Preferences::SelectRacket};
+    return {SelectRacketObj, kRacketEntries, RacketPrices, &Preferences::SelectRacket,
+            &Preferences::SelectRacket};
 }
 
 void MainMenu::onStart() {
@@ -304,13 +313,15 @@ void MainMenu::WatchVideo() {
     engine::log::info("获取金币");
     if (!AdEmpty::Instance) return;
     // The menu may be gone when the host reports the reward: the coins are still saved.
-    AdEmpty::Instance->ShowRewardPanel("是否观看广告获取1000金币", [self = refAs<MainMenu>()] {
-        if (self) {
-            self->AddCoins(1000);
-        } else {
-            Preferences::Instance().AddCoins(1000);
-        }
-    });
+    // The dialog's text is the game's own; the shown-numbers test keeps its figure the reward's.
+    AdEmpty::Instance->ShowRewardPanel("是否观看广告获取1000金币",
+                                       [self = refAs<MainMenu>(), reward = VideoReward] {
+                                           if (self) {
+                                               self->AddCoins(reward);
+                                           } else {
+                                               Preferences::Instance().AddCoins(reward);
+                                           }
+                                       });
 }
 
 void MainMenu::showCoins() {
@@ -359,6 +370,9 @@ void MainMenu::reflect(engine::TypeBuilder<MainMenu>& t) {
     t.field("Coins", &MainMenu::Coins);
     t.field("ClassicChosen", &MainMenu::ClassicChosen);
     t.field("ProChosen", &MainMenu::ProChosen);
+    t.field("TablePrices", &MainMenu::TablePrices);
+    t.field("RacketPrices", &MainMenu::RacketPrices);
+    t.field("VideoReward", &MainMenu::VideoReward, engine::FieldLimit::between(0, 1000000));
     t.op("PlayBtn", &MainMenu::PlayBtn);
     t.op("SelectDifficulty", &MainMenu::SelectDifficulty);
     t.op("ChooseMode", &MainMenu::ChooseMode);

@@ -24,6 +24,11 @@ class MainMenu : public engine::Component {
     // The difficulty panel's two ways of play: the ring shown on the chosen one.
     engine::Ref<engine::SceneObject> ClassicChosen;
     engine::Ref<engine::SceneObject> ProChosen;
+    // The store's prices by entry (entry 0 is owned from the start) and the coins a rewarded video
+    // pays: the scene's, which its labels show, so that what is shown is what is charged.
+    std::vector<int> TablePrices;
+    std::vector<int> RacketPrices;
+    int VideoReward = 0;
 
     void onStart() override;
     void onUpdate() override;
@@ -61,7 +66,7 @@ class MainMenu : public engine::Component {
 
     static void reflect(engine::TypeBuilder<MainMenu>& t);
 
-    // Prices and counts of the store's lists.
+    // Counts of the store's lists (the saved entries that exist).
     static constexpr int kTables = 6;
     static constexpr int kRackets = 8;
 

@@ -57,7 +57,7 @@ std::filesystem::path CropImage::outputFile() const {
     if (auto* store = runtime().findService<engine::KeyValueStore>())
         data = store->file().parent_path();
     else
-        data = engine::defaultDataDir();
+        data = engine::defaultDataDir("tabletennis");
     return data / "RozedOzarav" / "Texture" / "NewScreen.png";
 }
 

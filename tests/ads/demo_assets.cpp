@@ -31,8 +31,8 @@ DemoAssets::DemoAssets(const std::string& label)
         {"name": "Background", "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}},
                                              {"type": "Image", "fields": {"color": "#24506B", "raycastTarget": false}}]},
         {"name": "WatchVideo", "components": [{"type": "UiRect", "fields": {"anchoredPosition": [0, 120], "size": [320, 90]}},
-            {"type": "Button", "fields": {"color": "#E67E22", "onClick": [{"target": "Menu/WatchVideo", "operation": "Offer"}]}},
-            {"type": "RewardOffer", "fields": {"grantedText": "Menu/Granted"}}],
+            {"type": "Button", "fields": {"color": "#E67E22", "onClick": [{"target": "Menu/WatchVideo", "operation": "WatchVideo"}]}},
+            {"type": "MainMenu", "fields": {"Coins": "Menu/Granted", "VideoReward": 1000}}],
          "children": [{"name": "Label", "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}},
                                                         {"type": "Text", "fields": {"text": "看视频得金币", "fontSize": 34}}]}]},
         {"name": "Granted", "components": [{"type": "UiRect", "fields": {"anchoredPosition": [0, -200], "size": [300, 60]}},
@@ -56,7 +56,7 @@ fs::path DemoAssets::write(const std::string& name, const std::string& text) con
 }
 
 int DemoAssets::run(const std::string& args, const std::string& env) const {
-    const std::string cmd = "TABLETENNIS_ASSETS=" + assets.string() + " " + env + " " +
+    const std::string cmd = "TT_ASSETS=" + assets.string() + " " + env + " " +
                             std::string(TT_BINARY_DIR) + "/src/app/tabletennis --data-dir " +
                             (dir / "data").string() + " --scene AdsDemo " + args + " >" +
                             (dir / "out.txt").string() + " 2>&1";

@@ -54,7 +54,7 @@ TEST(AdsGameRun, HeadlessRewardIsGrantedOnceAndFailGrantsNothing) {
 
 TEST(AdsGameRun, ChannelComesFromTheOptionElseTheEnvironmentAndNoSuchMethodIsHarmless) {
     // No on DREX asks for a native advertisement instead of an interstitial; on TUKA for the
-    // interstitial. The environment is used only without --channel.
+    // interstitial. The environment (TT_CHANNEL) is used only without --channel.
     const char* noScript =
         "click Menu/WatchVideo\nframes 1\nclick "
         "AdEmpty/CustomCanvas/Panel/RewardDialog/Button_No\nframes 1\n";
@@ -62,10 +62,12 @@ TEST(AdsGameRun, ChannelComesFromTheOptionElseTheEnvironmentAndNoSuchMethodIsHar
         std::string args, env, expected;
     };
     for (const Case& c :
-         {Case{"--channel DREX", "", "ADShowNative"},
+         {Case{"--channel DREX", "", "ADShowNative"}, Case{"", "TT_CHANNEL=DREX", "ADShowNative"},
+          Case{"--channel TUKA", "TT_CHANNEL=DREX", "ADShowChaPing"},
+          Case{"", "TT_CHANNEL=drex", "ADShowChaPing"}, Case{"", "", "ADShowChaPing"},
+          // The older name still works; the new one wins over it.
           Case{"", "TABLETENNIS_CHANNEL=DREX", "ADShowNative"},
-          Case{"--channel TUKA", "TABLETENNIS_CHANNEL=DREX", "ADShowChaPing"},
-          Case{"", "TABLETENNIS_CHANNEL=drex", "ADShowChaPing"}, Case{"", "", "ADShowChaPing"}}) {
+          Case{"", "TT_CHANNEL=TUKA TABLETENNIS_CHANNEL=DREX", "ADShowChaPing"}}) {
         DemoAssets demo("channel");
         const auto s = demo.write("no.txt", noScript);
         const auto log = demo.dir / "host.log";

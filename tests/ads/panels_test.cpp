@@ -2,7 +2,7 @@
 // and the shipped scenes' advertisement content.
 #include <gtest/gtest.h>
 
-#include "ads/native_ad_test.h"
+#include "ads/native_ad_panel.h"
 #include "ads_world.h"
 #include "platform/core/log.h"
 #include "platform/host/native_ad.h"

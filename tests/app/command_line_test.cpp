@@ -51,6 +51,18 @@ TEST(CommandLine, EveryOptionOfTheTableIsInTheHelp) {
         << help;
 }
 
+// The README shows the options as --help prints them: a change of either shows here.
+TEST(CommandLine, TheReadmesOptionBlockIsTheHelpWordForWord) {
+    const std::string readme = app_test::readAll(std::string(TT_SOURCE_DIR) + "/README.md");
+    const auto section = readme.find("\n## Options\n");
+    ASSERT_NE(section, std::string::npos);
+    const auto open = readme.find("```\n", section);
+    const auto close = readme.find("```", open + 4);
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos);
+    EXPECT_EQ(readme.substr(open + 4, close - open - 4), app::usage())
+        << "paste the output of `tabletennis --help` into the README's block";
+}
+
 TEST(CommandLine, EveryOptionSetsWhatItSays) {
     struct Case {
         std::vector<std::string> args;

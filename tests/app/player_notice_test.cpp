@@ -122,7 +122,7 @@ fs::path brokenAssets(const TestDir& dir) {
 
 TEST(PlayerNotices, AMatchThatCannotLoadGivesBackTheScreenItCameFrom) {
     TestDir dir;
-    const std::string env = "TABLETENNIS_ASSETS=" + brokenAssets(dir).string();
+    const std::string env = "TT_ASSETS=" + brokenAssets(dir).string();
     const std::string notice =
         R"(expect text Notices/Canvas/Card/Text "无法载入“GamePlay”，已返回。请重新安装游戏。")";
     const struct {

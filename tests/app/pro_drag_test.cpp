@@ -85,7 +85,7 @@ Shot play(const TestDir& dir, float dirX, float dirZ, float speed, int seed) {
     const GameRun r = runGame(dir,
                               "--headless --pro --scene GamePlay --level 2 --seed " +
                                   std::to_string(seed) + " --script " + script,
-                              120, "TABLETENNIS_TRACE=1");
+                              120, "TT_TRACE=1");
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 400);
     Shot shot;
     std::istringstream lines(r.err);

@@ -12,7 +12,7 @@ using app_test::runGame;
 using app_test::TestDir;
 namespace log = engine::log;
 
-TEST(Terminal, QuietShowsOnlyReportedErrorsEachPrefixedOnce) {
+TEST(Terminal, QuietShowsOnlyErrorsEachPrefixedOnce) {
     log::setEnabled(true);
     struct Case {
         bool quiet;
@@ -21,12 +21,12 @@ TEST(Terminal, QuietShowsOnlyReportedErrorsEachPrefixedOnce) {
         const char* shown;  // on standard output and error together
     } cases[] = {
         {false, log::info, "awake()...", "awake()...\n"},
-        {false, log::error, "no receiver", "error: no receiver\n"},
+        {false, log::reportError, "no receiver", "error: no receiver\n"},
         {false, log::warning, "audio: none", "warning: audio: none\n"},
         {false, log::reportError, "scene error: bad.json", "scene error: bad.json\n"},
         {false, log::reportError, "storage: cannot save", "error: storage: cannot save\n"},
         {true, log::info, "awake()...", ""},
-        {true, log::error, "no receiver", ""},
+        {true, log::reportError, "no receiver", "error: no receiver\n"},
         {true, log::reportError, "scene error: bad.json", "scene error: bad.json\n"},
     };
     for (const Case& c : cases) {

@@ -116,6 +116,7 @@ TEST_F(LevelManagerTest, AWonLevelPaysAndUnlocksOnlyFromTheHighestUnlockedLevel)
         local.setService(std::make_shared<engine::AudioSystem>());
         auto& o = local.createObject("GameController");
         auto& lm = o.addComponent<LevelManager>();
+        lm.WinCoins = 50;
         for (const char* name : {"LevelComplete", "FinalComplete", "LevelFailed"}) {
             auto& p = local.createObject(name);
             p.setActive(false);

@@ -75,6 +75,12 @@ class MainMenuTest : public ::testing::Test {
         menu->Coins = coins->refAs<engine::Text>();
         menu->ClassicChosen = rt.createObject("ClassicChosen").ref();
         menu->ProChosen = rt.createObject("ProChosen").ref();
+        // The shipped scene's prices, so that the cases below charge what a player is charged.
+        const engine::Json fields =
+            ads_test::sceneObject("main_menu.json", "MainMenu").at("components").at(0).at("fields");
+        menu->TablePrices = fields.at("TablePrices").get<std::vector<int>>();
+        menu->RacketPrices = fields.at("RacketPrices").get<std::vector<int>>();
+        menu->VideoReward = fields.at("VideoReward").get<int>();
     }
 
     bool shown(const std::string& path) { return rt.findByPath(path)->activeSelf(); }
@@ -234,18 +240,26 @@ TEST_F(MainMenuTest, BuyingChargesExactlyThePriceAndNeverMoreThanTheBalance) {
     EXPECT_EQ(prefs.Coins(), 100000);
 
     // Every price, charged once each.
-    const int tables[] = {200, 800, 2000, 4000, 5000};
-    const int rackets[] = {200, 500, 800, 1000, 2000, 5000, 10000};
     for (int n = 1; n <= 5; ++n) {
         const int before = prefs.Coins();
         menu->BuyTable(n);
-        EXPECT_EQ(before - prefs.Coins(), tables[n - 1]) << "table " << n;
+        EXPECT_EQ(before - prefs.Coins(), menu->TablePrices[n]) << "table " << n;
     }
     for (int n = 1; n <= 7; ++n) {
         const int before = prefs.Coins();
         menu->BuyRacket(n);
-        EXPECT_EQ(before - prefs.Coins(), rackets[n - 1]) << "racket " << n;
+        EXPECT_EQ(before - prefs.Coins(), menu->RacketPrices[n]) << "racket " << n;
     }
+
+    // An entry the scene prices at nothing is not for sale, and says so.
+    testing_support::LogCapture missing;
+    menu->TablePrices.resize(2);
+    prefs.BuyTable3(0);
+    const int before = prefs.Coins();
+    menu->BuyTable(2);
+    EXPECT_EQ(prefs.Coins(), before);
+    EXPECT_EQ(prefs.BuyTable3(), 0);
+    EXPECT_TRUE(missing.contains("no price"));
 }
 
 TEST_F(MainMenuTest, ChoosingMovesTheMarkAndSurvivesARestart) {
@@ -295,6 +309,7 @@ TEST_F(MenuRewardTest, WatchVideoGrantsAThousandCoinsOnlyWhenTheHostReportsTheRe
     loadRouter("TUKA");
     step();
     auto& menu = rt.createObject("MainMenu").addComponent<MainMenu>();
+    menu.VideoReward = 1000;
     auto& coins = rt.createObject("Coins").addComponent<engine::Text>();
     menu.Coins = coins.refAs<engine::Text>();
     step();

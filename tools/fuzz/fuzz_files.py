@@ -244,7 +244,7 @@ class Fuzzer:
         work = tempfile.mkdtemp(prefix="tt_fuzz_")
         try:
             env = dict(os.environ, HOME=work, XDG_DATA_HOME=work, SDL_AUDIODRIVER="dummy",
-                       TABLETENNIS_ASSETS=ASSETS,
+                       TT_ASSETS=ASSETS,
                        ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=86",
                        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=87")
             data_dir = os.path.join(work, "data")
@@ -258,8 +258,8 @@ class Fuzzer:
                 pool = list(self.scenes.values())
                 name = rng.choice(sorted(self.scenes))
                 text = mutate(self.scenes[name], rng, pool, JSON_MUTATIONS)
-                env["TABLETENNIS_ASSETS"] = self.assets_copy(work, name, text)
-                path = os.path.join(env["TABLETENNIS_ASSETS"], "scenes", name)
+                env["TT_ASSETS"] = self.assets_copy(work, name, text)
+                path = os.path.join(env["TT_ASSETS"], "scenes", name)
                 scene = SCENE_NAMES.get(name)
                 if scene in REACH and rng.random() < 0.3:
                     reach = os.path.join(work, "reach.txt")

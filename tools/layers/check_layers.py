@@ -10,7 +10,8 @@ folder beneath it, directly or further down; nothing else. Checked:
 - every folder of src/ that holds sources is in the table;
 - the libraries of src/*/CMakeLists.txt (tt_library DEPS and target_link_libraries) link only
   libraries of the folders beneath, so that no two libraries depend on each other both ways;
-- the folder lists of the top CMakeLists.txt and of the browser build name every folder.
+- the folder lists of the top CMakeLists.txt and of the browser build name every folder;
+- no identifier or string literal of src/platform uses a word of the game (game_words.txt).
 
 Usage: check_layers.py [--root DIR]   (default: this repository)
 """
@@ -198,13 +199,59 @@ def check_folder_lists(root, reach, errors):
                 errors.append(f"{rel}:{n}: the folder list leaves out " + ", ".join(missing))
 
 
-def check(root):
+WORDS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "game_words.txt")
+TOKEN = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|[A-Za-z_]\w*',
+                   re.S)
+
+
+def game_words(path=WORDS_FILE):
+    """The word list and the allowed (file, word) pairs."""
+    words, allowed = set(), set()
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].split()
+            if len(line) == 3 and line[0] == "allow":
+                allowed.add((line[1], line[2].lower()))
+            elif len(line) == 1:
+                words.add(line[0].lower())
+    return words, allowed
+
+
+def word_parts(token):
+    """"tabletennis-input" -> tabletennis, input; "MeshKind::HandledDisc" -> mesh, kind, paddle."""
+    return [p.lower() for p in re.findall(r"[A-Z]+(?![a-z])|[A-Z]?[a-z]+|[0-9]+", token)]
+
+
+def check_game_words(src, errors, words_file=WORDS_FILE):
+    words, allowed = game_words(words_file)
+    for d, dirs, names in os.walk(os.path.join(src, "platform")):
+        dirs.sort()
+        for name in sorted(names):
+            if not name.endswith(SOURCE_EXT):
+                continue
+            path = os.path.join(d, name)
+            shown = os.path.relpath(path, os.path.dirname(src)).replace(os.sep, "/")
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for m in TOKEN.finditer(text):
+                token = m.group(0)
+                if token.startswith(("//", "/*")):
+                    continue
+                hit = next((w for w in word_parts(token) if w in words and (shown, w) not in allowed),
+                           None)
+                if hit:
+                    n = text.count("\n", 0, m.start()) + 1
+                    errors.append(f"{shown}:{n}: the engine names the game's \"{hit}\" in {token[:60]}")
+
+
+def check(root, words_file=WORDS_FILE):
     reach = below(BENEATH)
     errors = []
     src = os.path.join(root, "src")
     check_includes(src, reach, errors)
     check_cmake(src, reach, errors)
     check_folder_lists(root, reach, errors)
+    check_game_words(src, errors, words_file)
     return errors
 
 

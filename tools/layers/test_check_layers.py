@@ -73,6 +73,32 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(errors,
                          ["src/platform/web/CMakeLists.txt:1: the folder list leaves out state"])
 
+    def test_game_words_in_the_engine_are_named(self):
+        errors = run({"src/platform/render/mesh.h":
+                          "// a paddle's blade, as an example: comments may speak of the game\n"
+                          "enum class MeshKind { Box, PaddleBlade };\n"
+                          'const char* kFolder = "tabletennis-saves";\n'
+                          "int ballistic = 0;\n",
+                      "src/match/paddle.h": "struct Paddle {};\n"})
+        self.assertEqual(errors, [
+            'src/platform/render/mesh.h:2: the engine names the game\'s "paddle" in PaddleBlade',
+            'src/platform/render/mesh.h:3: the engine names the game\'s "tabletennis" in '
+            '"tabletennis-saves"'])
+
+    def test_an_allowed_word_passes_in_its_file_only(self):
+        words = os.path.join(tempfile.mkdtemp(), "words.txt")
+        with open(words, "w", encoding="utf-8") as f:
+            f.write("rally\nallow src/platform/core/a.cpp rally  # kept\n")
+        with tempfile.TemporaryDirectory() as root:
+            for rel in ("src/platform/core/a.cpp", "src/platform/core/b.cpp"):
+                os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+                with open(os.path.join(root, rel), "w", encoding="utf-8") as f:
+                    f.write("int rallyCount;\n")
+            errors = []
+            check_layers.check_game_words(os.path.join(root, "src"), errors, words)
+        self.assertEqual(errors, ['src/platform/core/b.cpp:1: the engine names the game\'s '
+                                  '"rally" in rallyCount'])
+
     def test_a_cycle_in_the_table_is_refused(self):
         with self.assertRaises(SystemExit):
             check_layers.below({"a": ["b"], "b": ["a"]})

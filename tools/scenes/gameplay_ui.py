@@ -44,19 +44,28 @@ RED = "#E5484D"
 GOLD = "#F2C94C"
 SOFT = "#9FB3D9"
 
-# level: (objective, timed seconds or None, rally returns or None, instruction)
-LEVELS = [
-    (2, None, None, "第1关：新手教学\n跟着提示练习拖动、发球和斜线回球，然后赢下比赛"),
-    (1, None, None, "第2关：赢下一场11分的比赛"),
-    (1, 300, None, "第3关：在5分钟内赢下比赛"),
-    (2, 360, 15, "第4关：在6分钟内赢下比赛\n并且累计回球15次"),
-    (1, 270, None, "第5关：在4分30秒内赢下比赛"),
-    (2, 360, 20, "第6关：在6分钟内赢下比赛\n并且累计回球20次"),
-    (1, 240, None, "第7关：在4分钟内赢下比赛"),
-    (2, 330, 25, "第8关：在5分30秒内赢下比赛\n并且累计回球25次"),
-    (1, 200, None, "第9关：在3分20秒内赢下比赛"),
-    (2, 300, 30, "第10关：在5分钟内赢下比赛\n并且累计回球30次"),
-]
+# The one place of the levels' numbers: each goal's text is written from them.
+# level: (objective, timed seconds or None, rally returns or None)
+LEVEL_GOALS = [(2, None, None), (1, None, None), (1, 300, None), (2, 360, 15), (1, 270, None),
+               (2, 360, 20), (1, 240, None), (2, 330, 25), (1, 200, None), (2, 300, 30)]
+WIN_COINS = 50  # what a won level pays
+
+
+def duration(seconds):
+    """300 -> "5分钟", 270 -> "4分30秒"."""
+    minutes, rest = divmod(seconds, 60)
+    return f"{minutes}分{rest}秒" if rest else f"{minutes}分钟"
+
+
+def instruction(n, seconds, returns):
+    if n == 1:
+        return "第1关：新手教学\n跟着提示练习拖动、发球和斜线回球，然后赢下比赛"
+    text = f"第{n}关：在{duration(seconds)}内赢下比赛" if seconds else f"第{n}关：赢下一场11分的比赛"
+    return text + (f"\n并且累计回球{returns}次" if returns else "")
+
+
+LEVELS = [(objective, seconds, returns, instruction(n, seconds, returns))
+          for n, (objective, seconds, returns) in enumerate(LEVEL_GOALS, start=1)]
 
 TUTORIAL = [
     "按住鼠标（或手指）拖动：球拍跟着你移动",
@@ -260,7 +269,7 @@ def panels():
     def reward(pos):
         return obj("Reward", rect(pos, (260, 60)), children=[
             coin("CoinIcon", (-80, 0), 44),
-            label("Amount", "+50 金币", rect((35, 0), (160, 56)), 38, GOLD, align=0)])
+            label("Amount", f"+{WIN_COINS} 金币", rect((35, 0), (160, 56)), 38, GOLD, align=0)])
 
     complete = panel("LevelComplete", [
         card("Card", (560, 680), accent=GREEN, children=[
@@ -429,6 +438,7 @@ def wire_level_manager(fields):
     }
     fields.setdefault("SFX_Elements", {})["CoundDownSFX"] = "CountDown"
     fields["Coins"] = "Canvas/ScoreBar/Wallet/Coins"
+    fields["WinCoins"] = WIN_COINS
     fields["MyFlag"] = "Canvas/ScoreBar/MyFlag"
     fields["OppFlag"] = "Canvas/ScoreBar/OppFlag"
     gear = PANELS + "/PausePanel/Card/Gear"

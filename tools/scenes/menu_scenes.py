@@ -38,10 +38,12 @@ GREY = "#4A5878"
 BACK = "#26385A"
 DIM = "#000000B4"
 
-# Entry 0 is owned from the start. The menu charges its own copy of these prices
-# (src/menu/main_menu.cpp); the labels must say the same.
+# The one place of the store's numbers: the labels show them and the menu's scene fields carry
+# them to the code that charges and grants (TablePrices, RacketPrices, VideoReward).
+# Entry 0 is owned from the start.
 TABLE_PRICES = [None, 200, 800, 2000, 4000, 5000]
 RACKET_PRICES = [None, 200, 500, 800, 1000, 2000, 5000, 10000]
+VIDEO_REWARD = 1000  # coins for a rewarded video watched to the end
 TABLE_NAMES = ["经典蓝", "森林绿", "暗夜黑", "烈焰红", "梦幻紫", "原木"]
 RACKET_NAMES = ["经典红", "酷黑", "海洋蓝", "翠绿", "樱花粉", "活力橙", "黄金", "烈焰"]
 FLAGS = 16
@@ -188,7 +190,8 @@ def main_panel():
                [show("Canvas/Store"), show(p, False), show("Canvas/TableFrame", False),
                 show("Canvas/RacketFrame", False), menu_call("Store")],
                color=ORANGE, radius=24, caption_size=38),
-        button("WatchVideo", at(x3[0], -216, 300, 76), "免费金币 +1000", [menu_call("WatchVideo")],
+        button("WatchVideo", at(x3[0], -216, 300, 76), f"免费金币 +{VIDEO_REWARD}",
+               [menu_call("WatchVideo")],
                color=GOLD, radius=24, caption_size=32, caption_color="#3B2A00"),
         button("RateUs", at(x3[1], -216, 180, 76), "评分",
                [show("Canvas/RateUs"), menu_call("RateUsBtn")], color=TEAL, radius=24,
@@ -440,7 +443,7 @@ def enough_coins():
     return dialog("EnoughCoins", "金币不足", 48, 620, 360, dialog_buttons(
         ("OK", "确定", [show(p, False)], GREY),
         ("WatchVideo", "免费金币", [show(p, False), menu_call("WatchVideo")], GOLD_DARK), -100),
-        extra=[label("Message", "观看一段视频即可获得 1000 金币", at(0, 10, 540, 40), 28, MUTED)])
+        extra=[label("Message", f"观看一段视频即可获得 {VIDEO_REWARD} 金币", at(0, 10, 540, 40), 28, MUTED)])
 
 
 def exit_dialog():
@@ -487,6 +490,9 @@ def main_menu():
         "Coins": "Canvas/CoinBar/Coins",
         "ClassicChosen": "Canvas/Difficulty/Classic/Chosen",
         "ProChosen": "Canvas/Difficulty/Pro/Chosen",
+        "TablePrices": [p or 0 for p in TABLE_PRICES],
+        "RacketPrices": [p or 0 for p in RACKET_PRICES],
+        "VideoReward": VIDEO_REWARD,
     }})
     # Draw order is sibling order. The store lists' frames (background, title, back control)
     # come first so that every other screen covers a frame the back key left on (see

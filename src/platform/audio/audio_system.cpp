@@ -198,7 +198,7 @@ void AudioSystem::play(PlayedSound sound) {
     std::string error;
     AudioClipRef clip = loadClip(sound.clip, error);
     if (!clip) {
-        log::error("audio: " + error);
+        log::reportError("audio: " + error);
         return;
     }
     const std::string* label = intern(sound.object);

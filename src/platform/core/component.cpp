@@ -51,15 +51,15 @@ bool Component::isInvoking(std::string_view operation) const {
 bool Component::call(std::string_view operation, const MessageArg& arg) {
     const Operation* op = type_ ? type_->operation(operation) : nullptr;
     if (!op) {
-        log::error("operation \"" + std::string(operation) + "\" is not registered on " +
-                   (type_ ? type_->name : std::string("an unregistered component")) + " of \"" +
-                   object_->path() + "\"");
+        log::reportError("operation \"" + std::string(operation) + "\" is not registered on " +
+                         (type_ ? type_->name : std::string("an unregistered component")) +
+                         " of \"" + object_->path() + "\"");
         return false;
     }
     std::string error;
     if (!(*op)(*this, arg, error)) {
-        log::error("operation \"" + std::string(operation) + "\" of \"" + object_->path() +
-                   "\": " + error);
+        log::reportError("operation \"" + std::string(operation) + "\" of \"" + object_->path() +
+                         "\": " + error);
         return false;
     }
     return true;

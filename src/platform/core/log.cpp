@@ -35,9 +35,6 @@ void info(std::string_view message) {
 void warning(std::string_view message) {
     if (gEnabled) emit(Level::Warning, message, false);
 }
-void error(std::string_view message) {
-    if (gEnabled) emit(Level::Error, message, false);
-}
 void reportError(std::string_view message) { emit(Level::Error, message, true); }
 void setEnabled(bool on) { gEnabled = on; }
 bool enabled() { return gEnabled; }

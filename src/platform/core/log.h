@@ -1,5 +1,5 @@
-// The one process-wide log. The game can switch it off; errors about scene data and storage
-// (reportError) still reach standard error, because losing those silently hides broken files.
+// The one process-wide log. The game can switch its diagnostics off; errors (reportError) are
+// never switched off, because losing them silently hides broken files, scenes and drivers.
 #pragma once
 
 #include <functional>
@@ -10,19 +10,19 @@ namespace engine::log {
 
 enum class Level { Info, Warning, Error };
 
-// Game diagnostics; dropped while the log is switched off.
+// Diagnostics (the game's own lines among them); dropped while the log is switched off.
 void info(std::string_view message);
 void warning(std::string_view message);
-void error(std::string_view message);
 
-// Scene-data and storage errors: always written, whatever the switch says.
+// Errors: scene data, storage, routines that throw, messages that reach nobody, shaders and the
+// driver. Always written, whatever either switch says.
 void reportError(std::string_view message);
 
 void setEnabled(bool on);
 bool enabled();
 
-// Quiet: without a sink, only reportError's lines reach the terminal; the diagnostics still pass
-// the switch and reach a sink. Off by default (tools and tests see every line); the game binary is
+// Quiet: without a sink, only errors reach the terminal; the diagnostics still pass the switch
+// and reach a sink. Off by default (tools and tests see every line); the game binary is
 // quiet unless --verbose, so a player's terminal shows only what concerns the player.
 void setQuiet(bool on);
 bool quiet();

@@ -244,9 +244,9 @@ void Runtime::purgeDestroyed() {
 RoutineId Runtime::startRoutine(Component& owner, Routine routine) {
     if (!routine.valid()) return 0;
     if (owner.isDestroyed() || !owner.object_ || !owner.object_->activeInHierarchy()) {
-        log::error("routine not started: \"" +
-                   (owner.object_ ? owner.object_->path() : std::string("?")) +
-                   "\" is inactive or destroyed");
+        log::reportError("routine not started: \"" +
+                         (owner.object_ ? owner.object_->path() : std::string("?")) +
+                         "\" is inactive or destroyed");
         return 0;
     }
     Routine::Handle h = routine.release();
@@ -275,9 +275,9 @@ void Runtime::resume(RoutineEntry& entry) {
         try {
             std::rethrow_exception(h.promise().error);
         } catch (const std::exception& e) {
-            log::error(std::string("routine failed: ") + e.what());
+            log::reportError(std::string("routine failed: ") + e.what());
         } catch (...) {  // a routine may throw anything; it fails alone, the frame goes on
-            log::error("routine failed");
+            log::reportError("routine failed");
         }
         finishRoutine(*it, RoutineState::Failed);
     } else if (h.done()) {
@@ -371,8 +371,9 @@ void Runtime::schedule(Component& owner, std::string_view operation, float delay
     if (owner.isDestroyed()) return;
     const Operation* op = owner.type_ ? owner.type_->operation(operation) : nullptr;
     if (!op) {
-        log::error("Invoke: operation \"" + std::string(operation) + "\" is not registered on \"" +
-                   (owner.object_ ? owner.object_->path() : std::string("?")) + "\"");
+        log::reportError("Invoke: operation \"" + std::string(operation) +
+                         "\" is not registered on \"" +
+                         (owner.object_ ? owner.object_->path() : std::string("?")) + "\"");
         return;
     }
     ScheduledCall call{owner.weak_from_this(),
@@ -431,8 +432,8 @@ void Runtime::runScheduled() {
         anyCancelled |= s.cancelled;
         std::string error;
         if (!(*s.op)(*owner, {}, error))
-            log::error("Invoke \"" + s.operation + "\" on \"" + owner->object().path() +
-                       "\": " + error);
+            log::reportError("Invoke \"" + s.operation + "\" on \"" + owner->object().path() +
+                             "\": " + error);
         anyCancelled |= scheduled_[i].cancelled;
     }
     runningScheduled_ = false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/build_list.h"
+#include "platform/core/exit_status.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
@@ -170,7 +171,7 @@ class Runtime {
     int scenesLoaded() const { return scenesLoaded_; }
 
     // ---- quitting
-    void quit(int exitStatus = 0, std::string message = {});
+    void quit(int exitStatus = kExitDone, std::string message = {});  // an ExitStatus
     bool quitRequested() const { return quit_; }
     int exitStatus() const { return exitStatus_; }
     const std::string& quitMessage() const { return quitMessage_; }

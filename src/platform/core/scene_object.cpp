@@ -173,14 +173,14 @@ bool SceneObject::sendMessage(std::string_view name, const MessageArg& arg) {
             found = true;
             std::string error;
             if (!(*op)(c, arg, error))
-                log::error("SendMessage \"" + std::string(name) + "\" to \"" + path() +
-                           "\": " + error);
+                log::reportError("SendMessage \"" + std::string(name) + "\" to \"" + path() +
+                                 "\": " + error);
             if (isDestroyed()) break;
         }
     }
     if (!found)
-        log::error("SendMessage \"" + std::string(name) + "\" has no receiver on object \"" +
-                   path() + "\"");
+        log::reportError("SendMessage \"" + std::string(name) + "\" has no receiver on object \"" +
+                         path() + "\"");
     return found;
 }
 

@@ -66,8 +66,8 @@ void HostStage::beginFrame(Runtime& runtime) {
         }
         SceneObject* target = runtime.find(p.object);
         if (!target) {
-            log::error("host call \"" + p.operation + "\": no active scene object named \"" +
-                       p.object + "\"");
+            log::reportError("host call \"" + p.operation + "\": no active scene object named \"" +
+                             p.object + "\"");
             continue;
         }
         target->sendMessage(p.operation, MessageArg{p.text});

@@ -144,14 +144,14 @@ Routine NativeAd::loadImage(std::shared_ptr<NativeAd> ad, Picture which, std::st
     co_await wait;
     if (!ad || !ad->isValid()) co_return;
     if (std::string why = addressProblem(url); !why.empty()) {
-        log::error("native ad \"" + ad->placement_ + "\": image address \"" + url +
-                   "\" refused: " + why);
+        log::reportError("native ad \"" + ad->placement_ + "\": image address \"" + url +
+                         "\" refused: " + why);
         co_return;
     }
     std::string error;
     TextureRef t = loadTextureFile(ad->root_ / std::filesystem::path(url), url, error);
     if (!t) {
-        log::error("native ad \"" + ad->placement_ + "\": " + error);
+        log::reportError("native ad \"" + ad->placement_ + "\": " + error);
         co_return;
     }
     ad->pictures_[static_cast<int>(which)] = std::move(t);

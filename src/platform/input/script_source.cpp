@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/exit_status.h"
+
 namespace engine {
 
 const ScriptValue* ScriptContext::option(std::string_view keyword) const {
@@ -78,7 +80,7 @@ void ScriptSource::poll(Runtime& runtime, Input& feed) {
             case ScriptStep::Fail:
                 state_ = State::Failed;
                 releases_.clear();
-                runtime.quit(3, failure_);
+                runtime.quit(kExitScriptFailed, failure_);
                 return;
             case ScriptStep::End:
                 state_ = State::Finished;

@@ -238,7 +238,8 @@ const GlRenderer::LitProgram* GlRenderer::useVariant(unsigned variant, const Fra
         if (program.failed) return nullptr;
         std::string error;
         if (!buildVariant(variant, program, error)) {
-            log::error("renderer: shader variant " + std::to_string(variant) + " failed: " + error);
+            log::reportError("renderer: shader variant " + std::to_string(variant) +
+                             " failed: " + error);
             return nullptr;
         }
     }
@@ -1041,7 +1042,7 @@ void GlRenderer::render(Runtime& runtime) {
 #ifndef NDEBUG
     // One check a frame, in debug builds only: checks per draw would stall the pipeline.
     if (const GLenum e = glGetError(); e != GL_NO_ERROR)
-        log::error("renderer: OpenGL error " + std::to_string(e));
+        log::reportError("renderer: OpenGL error " + std::to_string(e));
 #endif
 }
 

@@ -150,8 +150,8 @@ void MeshData::computeBounds() {
 }
 
 namespace {
-constexpr std::array<std::string_view, kMeshKindCount> kKindNames = {"box",   "sphere", "cylinder",
-                                                                     "plane", "paddle", "quad"};
+constexpr std::array<std::string_view, kMeshKindCount> kKindNames = {
+    "box", "sphere", "cylinder", "plane", "handled_disc", "quad"};
 }
 
 std::string_view meshKindName(MeshKind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
@@ -213,7 +213,7 @@ MeshData makePlane() {
     return b.finish();
 }
 
-MeshData makePaddle(int segments) {
+MeshData makeHandledDisc(int segments) {
     Builder b;
     // Proportions of a real racket: blade about 15 cm across and 6 mm thick, handle 10 cm long.
     constexpr float kBladeHalfThickness = 0.022f;
@@ -233,7 +233,7 @@ MeshData makeQuad() {
 
 const MeshData& builtinMesh(MeshKind kind) {
     static const std::array<MeshData, kMeshKindCount> meshes = {
-        makeBox(), makeSphere(), makeCylinder(), makePlane(), makePaddle(), makeQuad()};
+        makeBox(), makeSphere(), makeCylinder(), makePlane(), makeHandledDisc(), makeQuad()};
     return meshes[static_cast<std::size_t>(kind)];
 }
 
@@ -245,7 +245,7 @@ FieldResult FieldCodec<MeshKind>::read(const Json& j, MeshKind& out, LoadContext
         return {};
     }
     return FieldError{
-        "", "unknown mesh \"" + name + "\" (box, sphere, cylinder, plane, paddle or quad)"};
+        "", "unknown mesh \"" + name + "\" (box, sphere, cylinder, plane, handled_disc or quad)"};
 }
 
 }  // namespace engine

@@ -40,16 +40,16 @@ struct MeshData {
 };
 
 enum class MeshKind : std::uint8_t {
-    Box,       // 1 x 1 x 1, centred
-    Sphere,    // diameter 1, centred
-    Cylinder,  // diameter 1, height 1 along y, centred; flatten it with the size's y
-    Plane,     // 1 x 1 in x-z at y = 0, facing +y
-    Paddle,    // blade: a disc of diameter 1 in x-y, thin along z; handle down -y (sub-mesh 1)
-    Quad,      // 1 x 1 in x-y at z = 0, facing -z (towards a camera that looks along +z)
+    Box,          // 1 x 1 x 1, centred
+    Sphere,       // diameter 1, centred
+    Cylinder,     // diameter 1, height 1 along y, centred; flatten it with the size's y
+    Plane,        // 1 x 1 in x-z at y = 0, facing +y
+    HandledDisc,  // a disc of diameter 1 in x-y, thin along z; a handle down -y (sub-mesh 1)
+    Quad,         // 1 x 1 in x-y at z = 0, facing -z (towards a camera that looks along +z)
 };
 inline constexpr int kMeshKindCount = 6;
 
-// "box", "sphere", "cylinder", "plane", "paddle", "quad".
+// "box", "sphere", "cylinder", "plane", "handled_disc", "quad".
 std::string_view meshKindName(MeshKind kind);
 std::optional<MeshKind> meshKindFromName(std::string_view name);
 
@@ -61,7 +61,7 @@ MeshData makeBox();
 MeshData makeSphere(int segments = 32, int rings = 16);
 MeshData makeCylinder(int segments = 40);
 MeshData makePlane();
-MeshData makePaddle(int segments = 40);
+MeshData makeHandledDisc(int segments = 40);
 MeshData makeQuad();
 
 // Scene data names the mesh kind by its name; an unknown name is an error listing the kinds.

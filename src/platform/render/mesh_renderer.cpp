@@ -33,7 +33,7 @@ MaterialRef handleWoodMaterial() {
 }
 
 const Material& MeshRenderer::materialFor(std::size_t index) const {
-    if (index == 1 && mesh == MeshKind::Paddle)
+    if (index == 1 && mesh == MeshKind::HandledDisc)
         return handleMaterial ? *handleMaterial : *handleWoodMaterial();
     return material ? *material : *RenderAssets::defaultMaterial();
 }

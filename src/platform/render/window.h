@@ -44,7 +44,7 @@ bool isSoftwareRenderer(std::string_view glRenderer);
 void limitSoftwareRasterThreads(long pixels);
 
 struct WindowOptions {
-    std::string title = "Table Tennis";
+    std::string title;
     int width = 1280;  // window size in screen points
     int height = 720;
     bool fullscreen = false;  // desktop-sized full screen

@@ -26,17 +26,17 @@ std::filesystem::path homeDir() {
 
 }  // namespace
 
-std::filesystem::path defaultDataDir() {
+std::filesystem::path defaultDataDir(std::string_view folder) {
     // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-        return std::filesystem::path(xdg) / "tabletennis";
+        return std::filesystem::path(xdg) / folder;
     }
     const std::filesystem::path home = homeDir();
     if (home.empty()) {
-        log::reportError("storage: no home folder found; saving under ./tabletennis");
-        return "tabletennis";
+        log::reportError("storage: no home folder found; saving under ./" + std::string(folder));
+        return folder;
     }
-    return home / ".local" / "share" / "tabletennis";
+    return home / ".local" / "share" / folder;
 }
 
 }  // namespace engine

@@ -20,7 +20,7 @@ bool someComponentHas(const SceneObject& o, std::string_view operation) {
 void runOne(const UiBinding& b, const MessageArg& valueArg, const std::string& source) {
     SceneObject* target = b.target.get();
     if (!target) {
-        log::error("UI binding of \"" + source + "\": its target is gone");
+        log::reportError("UI binding of \"" + source + "\": its target is gone");
         return;
     }
     switch (b.active) {
@@ -47,8 +47,8 @@ void runOne(const UiBinding& b, const MessageArg& valueArg, const std::string& s
     }
     Component* c = target->getComponent(*b.component);
     if (!c) {
-        log::error("UI binding of \"" + source + "\": \"" + target->path() + "\" has no " +
-                   b.component->name);
+        log::reportError("UI binding of \"" + source + "\": \"" + target->path() + "\" has no " +
+                         b.component->name);
         return;
     }
     c->call(b.operation, arg);

@@ -145,12 +145,6 @@ Vec2 UiSystem::referenceToScreen(Vec2 reference, Vec2 screenSize) {
 }
 
 UiSystem& installUi(Runtime& runtime) {
-    // A developer's way to look at a language without choosing it in the game: TT_LANG=en.
-    if (const char* code = std::getenv("TT_LANG"); code && *code) {
-        std::string error;
-        if (!useLanguage(runtime.assetRoot() / "lang", code, &error))
-            log::warning("TT_LANG: " + error);
-    }
     auto system = std::make_shared<UiSystem>();
     runtime.setService<UiSystem>(system);
     runtime.setService<ScriptUi>(system);

@@ -121,7 +121,7 @@ bool Canvas::open(std::string& error) {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
-    io.BackendPlatformName = "tabletennis-web";
+    io.BackendPlatformName = "web-canvas";
     ImGui::StyleColorsDark();
     imguiStarted_ = true;
     if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {

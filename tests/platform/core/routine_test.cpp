@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "support/recorder.h"
 
@@ -128,6 +129,24 @@ TEST_F(RoutineFixture, FailedRoutineIsLoggedAndEnds) {
     frames(2);
     EXPECT_EQ(rt.routineState(id), RoutineState::Failed);
     EXPECT_TRUE(logs.contains("boom"));
+}
+
+// As a plain start runs after the advertisement router switched the diagnostics off: our own
+// errors still reach the terminal.
+TEST_F(RoutineFixture, ErrorsReachTheTerminalWithTheDiagnosticsSwitchedOff) {
+    log::setEnabled(false);
+    log::setQuiet(true);
+    testing::internal::CaptureStderr();
+    timed->startRoutine(timed->throws());
+    frames(2);
+    timed->object().sendMessage("NoSuchOperation");
+    log::info("a diagnostic line");
+    const std::string shown = testing::internal::GetCapturedStderr();
+    log::setQuiet(false);
+    log::setEnabled(true);
+    EXPECT_NE(shown.find("routine failed: boom"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("NoSuchOperation"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("a diagnostic line"), std::string::npos) << shown;
 }
 
 TEST_F(RoutineFixture, ScheduledCallsOnceRepeatingAndCancelled) {

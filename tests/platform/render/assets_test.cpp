@@ -229,7 +229,7 @@ TEST_F(AssetFixture, BadMaterialOrTextureReferencesRejectTheSceneNamingTheField)
         {R"({"material": {"name": "X", "color": "red"}})", {"\"color\"", "#RRGGBB"}},
         {R"({"material": "NoSuchMaterial"})", {"no material named \"NoSuchMaterial\""}},
         {R"({"material": 3})", {"a material"}},
-        {R"({"mesh": "cube"})", {"unknown mesh \"cube\"", "paddle"}},
+        {R"({"mesh": "cube"})", {"unknown mesh \"cube\"", "handled_disc"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);

@@ -32,7 +32,7 @@ const KindCase kKinds[] = {
     {MeshKind::Sphere, Vec3{-0.5f}, Vec3{0.5f}, 1},
     {MeshKind::Cylinder, Vec3{-0.5f}, Vec3{0.5f}, 1},
     {MeshKind::Plane, {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, 1},
-    {MeshKind::Paddle, {-0.5f, -1.1f, -0.07f}, {0.5f, 0.5f, 0.07f}, 2},
+    {MeshKind::HandledDisc, {-0.5f, -1.1f, -0.07f}, {0.5f, 0.5f, 0.07f}, 2},
     {MeshKind::Quad, {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, 1},
 };
 

@@ -36,9 +36,9 @@ TEST(ProjectedShadows, FlatFacesAreTheBoxsSixAndThePlanesOne) {
     EXPECT_EQ(flatFaces(MeshKind::Box).size(), 6u);
     EXPECT_EQ(flatFaces(MeshKind::Plane).size(), 1u);
     EXPECT_TRUE(flatFaces(MeshKind::Sphere).empty());
-    EXPECT_TRUE(flatFaces(MeshKind::Paddle).empty());
+    EXPECT_TRUE(flatFaces(MeshKind::HandledDisc).empty());
     EXPECT_EQ(meshPoints(MeshKind::Box, 0).size(), 8u);
-    EXPECT_EQ(meshPoints(MeshKind::Paddle, 1).size(), 8u);  // the handle
+    EXPECT_EQ(meshPoints(MeshKind::HandledDisc, 1).size(), 8u);  // the handle
     // Each face's indices draw only its own four corners.
     const MeshData& box = builtinMesh(MeshKind::Box);
     for (const MeshFace& f : flatFaces(MeshKind::Box))

@@ -93,9 +93,9 @@ TEST(Readability, ABallKeepsOneDiameterHoweverItTurnsAndGrowsAboutItsCentre) {
     EXPECT_NEAR(glm::length(Vec3(grown[3]) - Vec3{1, 2, 3}), 0.0f, 1e-5f);
     // The paddle's bounds are not centred on its origin (the handle hangs below): it grows
     // about the middle of its bounds, which stays where it was.
-    const MeshData& paddle = builtinMesh(MeshKind::Paddle);
+    const MeshData& paddle = builtinMesh(MeshKind::HandledDisc);
     const Vec4 middle((paddle.boundsMin + paddle.boundsMax) * 0.5f, 1.0f);
-    const Mat4 big = scaledAboutCentre(MeshKind::Paddle, model, 3.0f);
+    const Mat4 big = scaledAboutCentre(MeshKind::HandledDisc, model, 3.0f);
     EXPECT_LT(glm::length(Vec3(big * middle) - Vec3(model * middle)), 1e-5f);
 }
 

@@ -77,7 +77,8 @@ TEST(WindowFrame, ASteadyFrameAllocatesNothing) {
     glass->color = Color{0.8f, 0.9f, 1.0f, 0.4f};
     add(rt, "Floor", MeshKind::Plane, {0, 0, 0}, {12, 1, 12}, matte).castShadow = false;
     add(rt, "Table", MeshKind::Box, {0, 0.7f, 0}, {1.5f, 0.05f, 2.7f}, glossy);
-    auto& paddle = add(rt, "Paddle", MeshKind::Paddle, {0.4f, 1.0f, -1.4f}, Vec3{0.16f}, glossy);
+    auto& paddle =
+        add(rt, "Paddle", MeshKind::HandledDisc, {0.4f, 1.0f, -1.4f}, Vec3{0.16f}, glossy);
     auto& ball = add(rt, "Ball", MeshKind::Sphere, {0, 1.0f, 0}, Vec3{0.04f}, glossy);
     ball.castShadow = false;
     ball.minScreenSize = 8.0f;

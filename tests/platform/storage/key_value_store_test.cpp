@@ -680,16 +680,16 @@ TEST_F(DefaultDataDirTest, UsesAbsoluteXdgDataHomeElseHome) {
         fs::path expected;
     };
     const std::vector<Case> cases = {
-        {"/data/xdg", "/data/xdg/tabletennis"},
-        {std::nullopt, "/home/player/.local/share/tabletennis"},
-        {"", "/home/player/.local/share/tabletennis"},
-        {"relative/xdg", "/home/player/.local/share/tabletennis"},
+        {"/data/xdg", "/data/xdg/a-game"},
+        {std::nullopt, "/home/player/.local/share/a-game"},
+        {"", "/home/player/.local/share/a-game"},
+        {"relative/xdg", "/home/player/.local/share/a-game"},
     };
     ::setenv("HOME", "/home/player", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xdg.value_or("(unset)"));
         put("XDG_DATA_HOME", c.xdg);
-        EXPECT_EQ(defaultDataDir(), c.expected);
+        EXPECT_EQ(defaultDataDir("a-game"), c.expected);
     }
 }
 

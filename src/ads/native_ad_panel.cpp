@@ -1,4 +1,4 @@
-#include "ads/native_ad_test.h"
+#include "ads/native_ad_panel.h"
 
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
