@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/game_setup.h"
+#include "app/identity.h"
 #include "app/notice_board.h"
 #include "app/settings_binding.h"
 #include "platform/audio/audio.h"
@@ -160,7 +161,7 @@ std::string startPart(WebGame& g, int part) {
         g.rt = app::startRuntime(o, false, "/assets");
         engine::Runtime& rt = *g.rt;
         const std::filesystem::path dataDir =
-            std::filesystem::path(engine::web::kSaveMount) / "tabletennis";
+            std::filesystem::path(engine::web::kSaveMount) / app::kDataFolder;
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
         g.saves = std::make_unique<engine::web::SaveSync>(dataDir);
@@ -366,12 +367,12 @@ int main(int argc, char** argv) {
     const app::ParseResult parsed = app::parseCommandLine(args);
     if (!parsed.error.empty()) {
         ttOnError(parsed.error.c_str());
-        return 2;
+        return engine::kExitBadCommandLine;
     }
     // The game lives as long as the page; the browser's frames call it from now on.
     gGame = new WebGame();
     gGame->options = parsed.options;
     gGame->framesPerDraw = std::max(1, ttFramesPerDraw());
     emscripten_set_main_loop_arg(frame, gGame, 0, false);
-    return 0;
+    return engine::kExitDone;
 }
