@@ -120,7 +120,7 @@ class GameSession {
     bool windowAttached_ = false;
 
     long long frames_ = 0;
-    bool shot_ = false;  // the --screenshot was taken
+    bool shot_ = false;               // the --screenshot was taken
     int status_ = engine::kExitDone;  // kExitError once an output of the run failed
 };
 

@@ -9,13 +9,13 @@
 #include "career/rally_goal.h"
 #include "match/ai_player.h"
 #include "match/human_player.h"
-#include "state/game_manager.h"
-#include "state/preferences.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/localization.h"
+#include "state/game_manager.h"
+#include "state/preferences.h"
 
 using engine::Ref;
 using engine::SceneObject;

@@ -1,11 +1,11 @@
 #include "career/level_select.h"
 
-#include "state/game_manager.h"
-#include "state/preferences.h"
 #include "platform/core/player_notices.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/ui/localization.h"
+#include "state/game_manager.h"
+#include "state/preferences.h"
 
 void LevelSelect::onStart() {
     if (FillBar) FillBar->value = 0.0f;

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "match/game_controller.h"
-#include "state/game_manager.h"
 #include "match/human_player.h"
 #include "match/ping_pong_ball.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
+#include "state/game_manager.h"
 
 using engine::ForceMode;
 using engine::Vec3;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "state/game_manager.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
+#include "state/game_manager.h"
 
 using engine::Vec3;
 
@@ -150,8 +150,7 @@ void AutoplayPlayer::readIncomingBall(float targetX) {
     // Now and then a ball is misread badly: more often the weaker the player, and more often the
     // longer the rally has gone on (the pressure of a long rally).
     ++ballsThisRally_;
-    const float misreadChance =
-        (1.0f - skill) * 0.5f + 0.06f * static_cast<float>(ballsThisRally_);
+    const float misreadChance = (1.0f - skill) * 0.5f + 0.06f * static_cast<float>(ballsThisRally_);
     const bool misread = runtime().random().value() < misreadChance;
     const float side = runtime().random().range(0, 2) == 0 ? -1.0f : 1.0f;
     aimError_ = misread ? side * runtime().random().range(0.5f, 1.0f)

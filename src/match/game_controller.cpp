@@ -1,8 +1,8 @@
 #include "match/game_controller.h"
 
 #include "match/ai_player.h"
-#include "state/game_manager.h"
 #include "match/human_player.h"
+#include "state/game_manager.h"
 
 int GameController::playerPoints() const { return player_ ? player_->points : 0; }
 int GameController::aiPoints() const { return ai_ ? ai_->points : 0; }

@@ -6,15 +6,15 @@
 
 #include "ads/ad_empty.h"
 #include "menu/settings_panel.h"
-#include "state/game_manager.h"
-#include "state/preferences.h"
-#include "state/settings.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/player_notices.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/ui/localization.h"
+#include "state/game_manager.h"
+#include "state/preferences.h"
+#include "state/settings.h"
 
 using engine::Ref;
 using engine::SceneObject;

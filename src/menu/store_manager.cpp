@@ -3,9 +3,9 @@
 #include "menu/coin_effect.h"
 #include "menu/main_menu.h"
 #include "menu/settings_panel.h"
-#include "state/preferences.h"
 #include "platform/core/log.h"
 #include "platform/ui/image.h"
+#include "state/preferences.h"
 
 void VirtualItem::reflect(engine::RecordBuilder<VirtualItem>& r) {
     r.field("Name", &VirtualItem::Name);

@@ -95,7 +95,8 @@ expect text Canvas/ScoreBar/Level "第1关"
 click MatchPanels/Instruction_Panel/Card/StartButton
 frames 1
 expect timescale 1
-)" + kTutorialWon + R"(expect text Canvas/ScoreBar/Wallet/Coins "50"
+)" + kTutorialWon +
+        R"(expect text Canvas/ScoreBar/Wallet/Coins "50"
 click MatchPanels/LevelComplete/Card/NextButton
 frames 3
 expect text )" +
@@ -401,7 +402,8 @@ quit
 
     // A new start, with no language on the command line: the saved English everywhere.
     lang.clear();
-    const std::string english = std::string(R"(frames 1
+    const std::string english =
+        std::string(R"(frames 1
 expect text Canvas/Menu/Play/Label "Play"
 expect text Canvas/Menu/Levels/Label "Levels"
 click Canvas/Menu/Store
@@ -430,8 +432,9 @@ frames 1
 wait-until scene GamePlay timeout 6
 frames 2
 expect text Canvas/ScoreBar/Level "Level 1"
-expect text )") + kInstruction +
-                                R"( "Level 1: Tutorial\nFollow the tips to practise dragging, serving and cross-court returns, then win the match"
+expect text )") +
+        kInstruction +
+        R"( "Level 1: Tutorial\nFollow the tips to practise dragging, serving and cross-court returns, then win the match"
 click MatchPanels/Instruction_Panel/Card/StartButton
 frames 1
 click Canvas/PauseButton
@@ -440,7 +443,8 @@ expect text MatchPanels/PausePanel/Card/Title "Paused"
 expect text MatchPanels/PausePanel/Card/ResumeButton/Label "Resume"
 click MatchPanels/PausePanel/Card/ResumeButton
 frames 1
-)" + kTutorialWon + R"(expect text MatchPanels/LevelComplete/Card/Title "Victory!"
+)" + kTutorialWon +
+        R"(expect text MatchPanels/LevelComplete/Card/Title "Victory!"
 expect text MatchPanels/LevelComplete/Card/NextButton/Label "Next Level"
 quit
 )";
@@ -449,7 +453,9 @@ quit
     // Back to Chinese in the panel: the next start reads the game's own texts, exactly.
     ASSERT_EQ(play("chinese.txt", chooseScript("Chinese", "开始比赛")), 0) << err;
     EXPECT_EQ(settings()["language"], 0);
-    ASSERT_EQ(play("in_chinese.txt", std::string(R"(frames 1
+    ASSERT_EQ(
+        play("in_chinese.txt",
+             std::string(R"(frames 1
 expect text Canvas/Menu/Levels/Label "关卡模式"
 expect text Canvas/Menu/WatchVideo/Label "免费金币 +1000"
 click Canvas/Menu/Store
@@ -458,9 +464,9 @@ expect text Canvas/Store/Subtitle "用金币解锁新的球台和球拍"
 key tap Escape
 frames 2
 )") + kSetUp + "expect text Canvas/ScoreBar/Level \"第1关\"\nexpect text " +
-                                       kInstruction +
-                                       " \"第1关：新手教学\\n跟着提示练习拖动、发球和斜线回球，然后赢下比赛\"\nquit\n"),
-              0)
+                 kInstruction +
+                 " \"第1关：新手教学\\n跟着提示练习拖动、发球和斜线回球，然后赢下比赛\"\nquit\n"),
+        0)
         << err;
 }
 

@@ -11,8 +11,8 @@
 
 #include "game_process.h"
 
-using app::Options;
 using app::OptionRow;
+using app::Options;
 using app::optionTable;
 using app::OptionValue;
 using app::parseCommandLine;

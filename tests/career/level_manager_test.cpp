@@ -8,12 +8,12 @@
 #include <functional>
 #include <utility>
 
-#include "state/game_manager.h"
-#include "state/preferences.h"
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/input/input_stage.h"
+#include "state/game_manager.h"
+#include "state/preferences.h"
 #include "support/recorder.h"
 #include "support/temp_preferences.h"
 

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "career/level_manager.h"
+#include "platform/core/runtime.h"
 #include "state/game_manager.h"
 #include "state/preferences.h"
-#include "platform/core/runtime.h"
 
 namespace fs = std::filesystem;
 

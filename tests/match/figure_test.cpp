@@ -10,7 +10,6 @@
 
 #include "career/level_manager.h"
 #include "match/ai_player.h"
-#include "state/game_manager.h"
 #include "match/paddle_figure.h"
 #include "match/register.h"
 #include "platform/anim/animator.h"
@@ -26,6 +25,7 @@
 #include "platform/render/render_world.h"
 #include "platform/ui/text.h"
 #include "shipped_match.h"
+#include "state/game_manager.h"
 
 namespace {
 

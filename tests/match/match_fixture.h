@@ -18,7 +18,6 @@
 #include "match/ai_player.h"
 #include "match/camera_follow.h"
 #include "match/game_controller.h"
-#include "state/game_manager.h"
 #include "match/human_player.h"
 #include "match/ping_pong_ball.h"
 #include "match/register.h"
@@ -28,6 +27,7 @@
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/text.h"
+#include "state/game_manager.h"
 
 namespace match_test {
 

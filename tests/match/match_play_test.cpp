@@ -12,7 +12,6 @@
 #include "match/ai_player.h"
 #include "match/autoplay_player.h"
 #include "match/game_controller.h"
-#include "state/game_manager.h"
 #include "match/human_player.h"
 #include "match/ping_pong_ball.h"
 #include "match/register.h"
@@ -28,6 +27,7 @@
 #include "platform/render/render_world.h"
 #include "platform/ui/text.h"
 #include "shipped_match.h"
+#include "state/game_manager.h"
 #include "support/temp_preferences.h"
 
 namespace {

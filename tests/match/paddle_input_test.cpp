@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "match/game_controller.h"
-#include "state/game_manager.h"
 #include "match/register.h"
 #include "platform/anim/animator.h"
 #include "platform/core/runtime.h"
@@ -15,6 +14,7 @@
 #include "platform/input/script_source.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "state/game_manager.h"
 
 namespace {
 using engine::Vec3;

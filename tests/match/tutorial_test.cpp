@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "career/level_manager.h"
-#include "state/game_manager.h"
 #include "match/game_over.h"
 #include "match/game_tutorial.h"
 #include "match/register.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "state/game_manager.h"
 
 namespace {
 

@@ -9,9 +9,6 @@
 
 #include "ads/ads_world.h"
 #include "ads/register.h"
-#include "state/game_manager.h"
-#include "state/preferences.h"
-#include "state/settings.h"
 #include "menu/store_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -19,6 +16,9 @@
 #include "platform/input/input_stage.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/ui/button.h"
+#include "state/game_manager.h"
+#include "state/preferences.h"
+#include "state/settings.h"
 #include "support/recorder.h"
 #include "support/temp_preferences.h"
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "state/preferences.h"
 #include "platform/core/runtime.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_binding.h"
+#include "state/preferences.h"
 #include "support/temp_preferences.h"
 
 namespace {

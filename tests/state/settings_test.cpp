@@ -14,9 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include "state/preferences.h"
 #include "platform/core/log.h"
 #include "platform/storage/key_value_store.h"
+#include "state/preferences.h"
 
 namespace {
 

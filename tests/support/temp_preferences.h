@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "state/preferences.h"
 #include "platform/storage/key_value_store.h"
+#include "state/preferences.h"
 
 namespace testing_support {
 

@@ -98,8 +98,8 @@ class GlRenderer final : public SceneRenderer {
         std::uint16_t subMesh;
         MeshKind mesh;
         unsigned variant;
-        bool seeThrough;  // an opaque renderer faded for now: still casts its shadow
-        bool still;       // its matrix has held for kStillFrames: a static shadow caster
+        bool seeThrough;    // an opaque renderer faded for now: still casts its shadow
+        bool still;         // its matrix has held for kStillFrames: a static shadow caster
         int receiver = -1;  // its index among the projected shadows' receivers, if one
     };
     struct MeshRange {
@@ -194,7 +194,8 @@ class GlRenderer final : public SceneRenderer {
     float renderScale_ = 1.0f;
     ShadowQuality shadowQuality_ = ShadowQuality::Soft;
     Target scene_;
-    int depthModel_ = -1, depthViewProj_ = -1, skyInverse_ = -1, skySky_ = -1, skyHorizon_ = -1, skyGround_ = -1;
+    int depthModel_ = -1, depthViewProj_ = -1, skyInverse_ = -1, skySky_ = -1, skyHorizon_ = -1,
+        skyGround_ = -1;
     int blobMvp_ = -1, blobOpacity_ = -1;
 
     // This frame as prepare() found it.

@@ -56,7 +56,7 @@ void GlTextures::upload(const Texture& t, const Entry& e) {
     // Plain RGBA8, not sRGB: ImGui samples these too and expects the stored values; the scene
     // shader decodes to linear itself.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (t.width() == 0 || t.height() == 0) return;  // an empty crop: nothing to show
+    if (t.width() == 0 || t.height() == 0) return;        // an empty crop: nothing to show
     const std::span<const std::uint8_t> px = t.pixels();  // first: it may settle the size
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  px.data());

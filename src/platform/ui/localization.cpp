@@ -14,8 +14,8 @@
 
 // The page's language, as the browser tells it.
 EM_JS(int, ttBrowserSpeaksChinese, (), {
-    const l = (typeof navigator !== "undefined" && navigator.language) || "";
-    return /^zh/i.test(l) ? 1 : 0;
+    const l = (typeof navigator != = "undefined" && navigator.language) || "";
+    return / ^zh / i.test(l) ? 1 : 0;
 });
 #endif
 

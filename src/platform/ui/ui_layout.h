@@ -23,10 +23,10 @@ struct UiElement {
     SceneObject* object = nullptr;
     int parent = -1;  // index of the parent's element; -1 for a canvas's own object
     const Canvas* canvas = nullptr;
-    UiBox box;           // screen pixels, origin bottom left
-    UiBox hitBox;        // where it takes the pointer: its box, a control's grown to a fingertip
-    float scale = 1.0f;  // screen pixels per reference pixel
-    float fontSize = 0.0f;         // a text's size in this layout, reference pixels
+    UiBox box;              // screen pixels, origin bottom left
+    UiBox hitBox;           // where it takes the pointer: its box, a control's grown to a fingertip
+    float scale = 1.0f;     // screen pixels per reference pixel
+    float fontSize = 0.0f;  // a text's size in this layout, reference pixels
     float leastTextPixels = 0.0f;  // a text is drawn no smaller (screen pixels); 0: no least
     // The object's widgets that are enabled, else null.
     Image* image = nullptr;

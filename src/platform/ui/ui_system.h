@@ -47,7 +47,7 @@ class UiSystem : public FrameStage, public ScriptUi {
 
     UiLayout layout_;
     float pixelsPerPoint_ = 1.0f;  // the runtime's, as last seen (scripts map points with it)
-    Ref<Component> pressed_;  // the Button or Slider a press started on
+    Ref<Component> pressed_;       // the Button or Slider a press started on
     Ref<Component> hovered_;
     Owner owner_ = Owner::None;     // who the press in progress belongs to
     Ref<Component> clicked_;        // clicked this frame; its bindings run after the layout is done

@@ -6,9 +6,9 @@
 #include "platform/ui/image.h"
 #include "platform/ui/ui_fonts.h"
 #include "platform/ui/ui_renderer.h"
+#include "support/headless_imgui.h"
 #include "support/recorder.h"
 #include "ui_test_world.h"
-#include "support/headless_imgui.h"
 
 using namespace engine;
 using namespace ui_test;

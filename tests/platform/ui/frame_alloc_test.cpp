@@ -22,10 +22,10 @@ TEST(UiFrameAllocations, SteadyFramesOfTranslatedTextsAllocateNothing) {
     const char* keys[] = {"开始比赛", "关卡模式", "购买后点击“选择”即可在比赛中使用", "没有的",
                           "专业模式：电脑预判来球、调动落点，球拍不动只能挡球"};
     for (int i = 0; i < 5; ++i)
-        texts += (i ? "," : "") + widget("T" + std::to_string(i), 0, 300 - 100 * i, 300, 60,
-                                         R"({"type": "Text", "fields": {"text": ")" +
-                                             std::string(keys[i]) + R"(", "wrap": )" +
-                                             (i % 2 ? "true" : "false") + "}}");
+        texts += (i ? "," : "") +
+                 widget("T" + std::to_string(i), 0, 300 - 100 * i, 300, 60,
+                        R"({"type": "Text", "fields": {"text": ")" + std::string(keys[i]) +
+                            R"(", "wrap": )" + (i % 2 ? "true" : "false") + "}}");
     UiWorld w;
     w.load(scene(canvas("Canvas", texts)));
 

@@ -2,7 +2,6 @@
 // atlas asked for the shown characters, and a translation that is too long for its rect.
 #include <gtest/gtest.h>
 #include <imgui.h>
-
 #include <unistd.h>
 
 #include <cfloat>
@@ -15,8 +14,8 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_fonts.h"
 #include "platform/ui/ui_renderer.h"
-#include "ui_test_world.h"
 #include "support/headless_imgui.h"
+#include "ui_test_world.h"
 
 using namespace engine;
 using namespace ui_test;
@@ -30,9 +29,9 @@ bool haveFont() { return fs::exists(kDefaultUiFont); }
 // Catalogues in a folder of their own; the test ends with no translation at all (an empty
 // Chinese catalogue), as every other test expects.
 struct Catalogues : testing::Test {
-    fs::path dir = fs::temp_directory_path() /
-                   ("tt_lang_" + std::to_string(::getpid()) + "_" +
-                    testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir =
+        fs::temp_directory_path() / ("tt_lang_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
         fs::create_directories(dir);
         write("zh", "{}");
@@ -139,8 +138,8 @@ TEST(SystemLanguage, IsChineseOnlyForAChineseLocale) {
 const std::string kPanel = scene(canvas(
     "Canvas", widget("Title", 0, 200, 600, 80, R"({"type": "Text", "fields": {"text": "开始"}})") +
                   "," +
-                  widget("Hidden", 0, 0, 600, 80,
-                         R"({"type": "Text", "fields": {"text": "胜"}})", "", false)));
+                  widget("Hidden", 0, 0, 600, 80, R"({"type": "Text", "fields": {"text": "胜"}})",
+                         "", false)));
 
 TEST_F(Catalogues, ATextShowsItsTranslationAndScriptsExpectWhatIsShown) {
     UiWorld w;
@@ -161,7 +160,9 @@ TEST_F(Catalogues, ATextShowsItsTranslationAndScriptsExpectWhatIsShown) {
         if (!parsed) return std::string("unparsed");
         ScriptSource& s = w.stage.addSource(std::make_unique<ScriptSource>(std::move(*parsed)));
         for (int i = 0; i < 5 && s.state() == ScriptSource::State::Running; ++i) w.step();
-        return s.finished() ? std::string() : s.failed() ? s.failure() : std::string("still running");
+        return s.finished() ? std::string()
+               : s.failed() ? s.failure()
+                            : std::string("still running");
     };
     EXPECT_EQ(run("expect text Canvas/Title \"Start\""), "");
     EXPECT_NE(run("expect text Canvas/Title \"开始\""), "") << "an English run expects English";
