@@ -10,7 +10,7 @@ build=(cmake ninja-build g++ pkg-config libbullet-dev libsdl2-dev libimgui-dev n
 # strace stops the game at a chosen system call for the save kill test; fontTools: the catalogue
 # check reads the UI font; xdotool: tools/legacy_window_check.sh moves the pointer as a hand would.
 testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 strace python3-fonttools
-         xdotool)
+         xdotool clang-format)
 # The browser build: Debian's emscripten, dpkg-dev to unpack the Bullet and ImGui sources,
 # fontTools to cut the UI font, Pillow to pack its pictures, qrencode for web.sh --lan's code, chromium for the browser tests;
 # npm unless node already brings its own.
