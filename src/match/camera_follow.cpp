@@ -35,8 +35,9 @@ void Camera_Follow::onUpdate() {
 }
 
 void Camera_Follow::LeaveForRally() {
+    if (rallyScene.empty()) return;
     runtime().setTimeScale(1.0f);
-    runtime().loadScene("RozedOzarav");
+    runtime().loadScene(rallyScene);
 }
 
 void Camera_Follow::StayInMatch() {
@@ -48,6 +49,7 @@ void Camera_Follow::reflect(engine::TypeBuilder<Camera_Follow>& t) {
     t.field("speed", &Camera_Follow::speed);
     t.field("bat", &Camera_Follow::bat);
     t.field("rallyDialog", &Camera_Follow::rallyDialog);
+    t.field("rallyScene", &Camera_Follow::rallyScene);
     t.op("LeaveForRally", &Camera_Follow::LeaveForRally);
     t.op("StayInMatch", &Camera_Follow::StayInMatch);
 }

@@ -14,6 +14,8 @@ class Camera_Follow : public engine::Component {
     engine::Ref<engine::SceneObject> bat;
     // The question R puts before leaving the match; without it R leaves at once.
     engine::Ref<engine::SceneObject> rallyDialog;
+    // The scene R leads to (the scene data names it; empty: R does nothing).
+    std::string rallyScene;
     static std::string userPoints;
     static std::string aiPoints;
 

@@ -99,6 +99,7 @@ class CameraRestart : public MatchTest {
         auto list = engine::BuildList::make({{3, "RozedOzarav", dir / "rozed.json"}}, error);
         ASSERT_TRUE(list) << error;
         MatchTest::SetUp();
+        camera->rallyScene = "RozedOzarav";  // as the shipped scene names it
         rt.setBuildList(std::move(*list));
         input = &rt.setService(std::make_shared<engine::Input>());
         stage = std::make_unique<engine::InputStage>(*input);

@@ -461,6 +461,7 @@ def main(path):
     for c in by_name["Main Camera"]["components"]:
         if c["type"] == "Camera_Follow":
             c.setdefault("fields", {})["rallyDialog"] = EXIT + "/RallyQuestion"
+            c["fields"]["rallyScene"] = "RozedOzarav"  # the build list's older rally scene
 
     canvas_at = next((i for i, o in enumerate(objects) if o["name"] == "Canvas"), None)
     kept = [o for o in objects if o["name"] not in OWNED]
