@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,30 +23,18 @@
 #include "platform/physics/physics.h"
 #include "platform/render/particle_quads.h"
 #include "platform/render/render_world.h"
+#include "support/court.h"
 
 namespace legacy_test {
 
 using engine::Vec3;
 
-// Not 1, so that a velocity change of impulse / mass differs from the impulse itself.
-inline constexpr float kBallMass = 0.5f;
+using testing_support::kBallMass;
+using testing_support::near;
 
-inline ::testing::AssertionResult near(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
-    if (std::fabs(actual.x - expected.x) <= tolerance &&
-        std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance)
-        return ::testing::AssertionSuccess();
-    std::ostringstream s;
-    s << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x
-      << ", " << expected.y << ", " << expected.z << ")";
-    return ::testing::AssertionFailure() << s.str();
-}
-
-class LegacyTest : public ::testing::Test {
+class LegacyTest : public ::testing::Test, public testing_support::Court {
   protected:
-    LegacyTest()
-        : rt(engine::Runtime::Options{.seed = 77, .headless = true}),
-          world(engine::PhysicsWorld::install(rt)) {}
+    LegacyTest() : Court(77) {}
 
     void SetUp() override {
         // The shared statics outlive a test: start each as a fresh process would.
@@ -66,38 +53,17 @@ class LegacyTest : public ::testing::Test {
     }
 
     void build() {
-        userTable = &staticBox("UserSideTable", {0.0f, 0.95f, -1.75f}, {3.0f, 0.1f, 3.5f});
-        aiTable = &staticBox("AiSideTable", {0.0f, 0.95f, 1.75f}, {3.0f, 0.1f, 3.5f});
-        wall = &staticBox("Wall", {0.0f, -0.5f, 0.0f}, {30.0f, 1.0f, 30.0f});
-        wall->setTag("Wall");
-        netObj = &staticBox("Net", {0.0f, 1.11f, 0.0f}, {3.0f, 0.15f, 0.02f});
-        netObj->transform().setEulerAngles({0.0f, 20.0f, 0.0f});  // its forward axis is not z
-        netObj->getComponent<engine::BoxCollider>()->setTrigger(true);
+        buildCourt("Wall");
         net = &netObj->addComponent<Net>();
 
-        ballObj = &rt.createObject("Ball");
-        ballObj->setTag("ball");
-        ballObj->transform().setPosition(kServeSpot);
-        ballObj->transform().setEulerAngles(
-            {0.0f, 30.0f, 0.0f});  // its own axes are not the world's
-        ballBody = &ballObj->addComponent<engine::RigidBody>();
-        ballBody->setMass(kBallMass);
-        ballBody->setUseGravity(false);
-        ballBody->setConstraints(engine::constraints::FreezeRotation);
-        ballObj->addComponent<engine::SphereCollider>().setRadius(0.05f);
+        buildBall(kServeSpot, 30.0f);
         ball = &ballObj->addComponent<RozedOzaravBall>();
 
-        userObj = &rt.createObject("UserBat");
-        userObj->transform().setPosition({0.0f, 1.45f, -4.6f});
-        userBody = &batBody(*userObj);
-        userCollider = &batBlade(*userObj, true);
+        buildUserBat("UserBat", {0.0f, 1.45f, -4.6f});
         user = &userObj->addComponent<UserBat>();
         userEffect = &effect("UserEffect", *userObj);
 
-        aiObj = &rt.createObject("AiBat");
-        aiObj->transform().setPosition(kAiHome);
-        aiBody = &batBody(*aiObj);
-        aiCollider = &batBlade(*aiObj, false);
+        buildAiBat("AiBat", kAiHome, false);
         ai = &aiObj->addComponent<AiBat>();
         ai->batSpeed = 8.0f;
         aiEffect = &effect("AiEffect", *aiObj);
@@ -119,52 +85,20 @@ class LegacyTest : public ::testing::Test {
         ai->particleTexture = texture;
     }
 
-    // A collision-begin record as the receiver sees it from `other`, with the given contact points.
-    static engine::Collision contactWith(engine::SceneObject& other, std::vector<Vec3> points) {
-        engine::Collision c;
-        c.object = &other;
-        c.collider = other.getComponent<engine::Collider>();
-        c.rigidbody = other.getComponent<engine::RigidBody>();
-        for (Vec3 p : points) c.contacts.push_back({p, {0.0f, 1.0f, 0.0f}, 0.0f});
-        return c;
-    }
     void ballTouches(engine::SceneObject& other) {
         ball->onCollisionBegin(contactWith(other, {other.transform().position()}));
     }
 
-    engine::SceneObject& staticBox(const std::string& name, Vec3 position, Vec3 size) {
-        auto& o = rt.createObject(name);
-        o.transform().setPosition(position);
-        o.addComponent<engine::BoxCollider>().setSize(size);
-        return o;
-    }
-    void frames(int n, float seconds = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) rt.frame(seconds);
-    }
     // The serve is in: the player's bat returns from now on.
     void rallyUnderway() { user->firstServe = false; }
 
     static constexpr Vec3 kServeSpot{-0.4f, 1.5f, -3.9f};
     static constexpr Vec3 kAiHome{0.0f, 1.55f, 4.6f};
 
-    engine::Runtime rt;
-    engine::PhysicsWorld& world;
-    engine::SceneObject* userTable = nullptr;
-    engine::SceneObject* aiTable = nullptr;
-    engine::SceneObject* wall = nullptr;
-    engine::SceneObject* netObj = nullptr;
     Net* net = nullptr;
-    engine::SceneObject* ballObj = nullptr;
-    engine::RigidBody* ballBody = nullptr;
     RozedOzaravBall* ball = nullptr;
-    engine::SceneObject* userObj = nullptr;
-    engine::RigidBody* userBody = nullptr;
-    engine::CylinderCollider* userCollider = nullptr;
     UserBat* user = nullptr;
     engine::ParticleQuads* userEffect = nullptr;
-    engine::SceneObject* aiObj = nullptr;
-    engine::RigidBody* aiBody = nullptr;
-    engine::CylinderCollider* aiCollider = nullptr;
     AiBat* ai = nullptr;
     engine::ParticleQuads* aiEffect = nullptr;
     engine::SceneObject* cameraObj = nullptr;
@@ -172,20 +106,6 @@ class LegacyTest : public ::testing::Test {
     engine::TextureRef texture;
 
   private:
-    static engine::RigidBody& batBody(engine::SceneObject& o) {
-        auto& rb = o.addComponent<engine::RigidBody>();
-        rb.setUseGravity(false);
-        rb.setConstraints(engine::constraints::FreezeAll);
-        return rb;
-    }
-    static engine::CylinderCollider& batBlade(engine::SceneObject& o, bool trigger) {
-        auto& c = o.addComponent<engine::CylinderCollider>();
-        c.setRadius(0.34f);
-        c.setHeight(0.1f);
-        c.setDirection(engine::Axis::Z);
-        c.setTrigger(trigger);
-        return c;
-    }
     engine::ParticleQuads& effect(const std::string& name, engine::SceneObject& bat) {
         auto& o = rt.createObject(name, &bat);
         o.transform().setPosition(bat.transform().position());

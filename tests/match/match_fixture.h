@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,25 +27,15 @@
 #include "platform/physics/physics.h"
 #include "platform/ui/text.h"
 #include "state/game_manager.h"
+#include "support/court.h"
 
 namespace match_test {
 
 using engine::Vec3;
 
-// Not 1, so that a velocity change of impulse / mass differs from the impulse itself.
-inline constexpr float kBallMass = 0.5f;
+using testing_support::kBallMass;
+using testing_support::near;
 inline constexpr std::uint64_t kSeed = 20240611;
-
-inline ::testing::AssertionResult near(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
-    if (std::fabs(actual.x - expected.x) <= tolerance &&
-        std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance)
-        return ::testing::AssertionSuccess();
-    std::ostringstream s;
-    s << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x
-      << ", " << expected.y << ", " << expected.z << ")";
-    return ::testing::AssertionFailure() << s.str();
-}
 
 // Collects log lines while it lives.
 class LogLines {
@@ -67,12 +56,9 @@ class LogLines {
     std::vector<std::string> lines;
 };
 
-class MatchTest : public ::testing::Test {
+class MatchTest : public ::testing::Test, public testing_support::Court {
   protected:
-    MatchTest()
-        : rt(engine::Runtime::Options{.seed = kSeed, .headless = true}),
-          world(engine::PhysicsWorld::install(rt)),
-          audio(rt.setService(std::make_shared<engine::AudioSystem>())) {}
+    MatchTest() : Court(kSeed), audio(rt.setService(std::make_shared<engine::AudioSystem>())) {}
 
     void SetUp() override {
         // Process-wide state survives from test to test: put it back as a fresh process has it.
@@ -118,44 +104,22 @@ class MatchTest : public ::testing::Test {
         level->SFX_Elements.LevelFailedSFX = engine::makeSilentClip("failed", 0.05);
         gc = &controllerObj->addComponent<GameController>();
 
-        // Table halves, a wall, the net volume (turned a little so that its forward axis is not z).
-        userTable = &staticBox("UserSideTable", {0.0f, 0.95f, -1.75f}, {3.0f, 0.1f, 3.5f});
-        aiTable = &staticBox("AiSideTable", {0.0f, 0.95f, 1.75f}, {3.0f, 0.1f, 3.5f});
-        wall = &staticBox("Floor", {0.0f, -0.5f, 0.0f}, {30.0f, 1.0f, 30.0f});
-        wall->setTag("Wall");
-        netObj = &staticBox("Net", {0.0f, 1.11f, 0.0f}, {3.0f, 0.15f, 0.02f});
-        netObj->transform().setEulerAngles({0.0f, 20.0f, 0.0f});
-        netObj->getComponent<engine::BoxCollider>()->setTrigger(true);
+        // Table halves, a wall, the net volume.
+        buildCourt("Floor");
         net = &netObj->addComponent<Table_Net>();
 
-        // The ball: floats at the player's serve spot, gravity off, rotation frozen.
-        ballObj = &rt.createObject("Ball");
-        ballObj->setTag("ball");
-        ballObj->transform().setPosition(kFirstSpot);
-        ballObj->transform().setEulerAngles({0.0f, 35.0f, 0.0f});  // its own right axis is not x
-        ballBody = &ballObj->addComponent<engine::RigidBody>();
-        ballBody->setMass(kBallMass);
-        ballBody->setUseGravity(false);
-        ballBody->setConstraints(engine::constraints::FreezeRotation);
-        ballCollider = &ballObj->addComponent<engine::SphereCollider>();
-        ballCollider->setRadius(0.05f);
+        // The ball at the player's serve spot, its own right axis not x.
+        buildBall(kFirstSpot, 35.0f);
         ball = &ballObj->addComponent<PingPong_Ball>();
         tableSound = &soundChild("TableSound", *ballObj, "table");
         racketSound = &soundChild("RacketSound", *ballObj, "racket");
 
         // The player's paddle, facing +z.
-        userObj = &rt.createObject("PlayerPaddle");
-        userObj->transform().setPosition({0.0f, 1.45f, -4.4f});
-        userBody = &paddleBody(*userObj);
-        userCollider = &paddleBlade(*userObj);
+        buildUserBat("PlayerPaddle", {0.0f, 1.45f, -4.4f});
         user = &userObj->addComponent<Human_Player>();
 
         // The computer's paddle, facing the player's end (-z).
-        aiObj = &rt.createObject("AiPaddle");
-        aiObj->transform().setPosition(kAiHome);
-        aiObj->transform().setEulerAngles({0.0f, 180.0f, 0.0f});
-        aiBody = &paddleBody(*aiObj);
-        aiCollider = &paddleBlade(*aiObj);
+        buildAiBat("AiPaddle", kAiHome, true, Vec3{0.0f, 180.0f, 0.0f});
         ai = &aiObj->addComponent<AI_Player>();
 
         auto& scoreUser = rt.createObject("PlayerScore");
@@ -197,31 +161,13 @@ class MatchTest : public ::testing::Test {
 
     // A collision-begin record as `receiver` would see it from `other`, with one contact point.
     static engine::Collision contactWith(engine::SceneObject& other, Vec3 point) {
-        engine::Collision c;
-        c.object = &other;
-        c.collider = other.getComponent<engine::Collider>();
-        c.rigidbody = other.getComponent<engine::RigidBody>();
-        c.contacts.push_back({point, {0.0f, 1.0f, 0.0f}, 0.0f});
-        return c;
+        return Court::contactWith(other, std::vector<Vec3>{point});
     }
     static engine::Collision contactWith(engine::SceneObject& other) {
         return contactWith(other, other.transform().position());
     }
     // The ball touches the object named / tagged so (a fresh static object made for the purpose).
     void ballTouches(engine::SceneObject& other) { ball->onCollisionBegin(contactWith(other)); }
-
-    // A static box that no test will touch through physics unless it places something on it.
-    engine::SceneObject& staticBox(const std::string& name, Vec3 position, Vec3 size) {
-        auto& o = rt.createObject(name);
-        o.transform().setPosition(position);
-        o.addComponent<engine::BoxCollider>().setSize(size);
-        return o;
-    }
-
-    // Runs `n` frames of `seconds` each.
-    void frames(int n, float seconds) {
-        for (int i = 0; i < n; ++i) rt.frame(seconds);
-    }
 
     // Points by a string of 'P' (the player) and 'C' (the computer), through the paddles.
     void score(std::string_view sequence) {
@@ -246,32 +192,17 @@ class MatchTest : public ::testing::Test {
     static constexpr Vec3 kAiHome{0.0f, 1.55f, 4.4f};
     static constexpr Vec3 kCameraSpot{0.0f, 3.2f, -8.6f};
 
-    engine::Runtime rt;
-    engine::PhysicsWorld& world;
     engine::AudioSystem& audio;
 
     engine::SceneObject* controllerObj = nullptr;
     engine::AudioSource* fx = nullptr;
     LevelManager* level = nullptr;
     GameController* gc = nullptr;
-    engine::SceneObject* userTable = nullptr;
-    engine::SceneObject* aiTable = nullptr;
-    engine::SceneObject* wall = nullptr;
-    engine::SceneObject* netObj = nullptr;
     Table_Net* net = nullptr;
-    engine::SceneObject* ballObj = nullptr;
-    engine::RigidBody* ballBody = nullptr;
-    engine::SphereCollider* ballCollider = nullptr;
     PingPong_Ball* ball = nullptr;
     engine::AudioSource* tableSound = nullptr;
     engine::AudioSource* racketSound = nullptr;
-    engine::SceneObject* userObj = nullptr;
-    engine::RigidBody* userBody = nullptr;
-    engine::CylinderCollider* userCollider = nullptr;
     Human_Player* user = nullptr;
-    engine::SceneObject* aiObj = nullptr;
-    engine::RigidBody* aiBody = nullptr;
-    engine::CylinderCollider* aiCollider = nullptr;
     AI_Player* ai = nullptr;
     engine::Text* userScore = nullptr;
     engine::Text* aiScore = nullptr;
@@ -285,20 +216,6 @@ class MatchTest : public ::testing::Test {
         auto& s = o.addComponent<engine::AudioSource>();
         s.clip = engine::makeSilentClip(clip, 0.05);
         return s;
-    }
-    static engine::RigidBody& paddleBody(engine::SceneObject& o) {
-        auto& rb = o.addComponent<engine::RigidBody>();
-        rb.setUseGravity(false);
-        rb.setConstraints(engine::constraints::FreezeAll);
-        return rb;
-    }
-    static engine::CylinderCollider& paddleBlade(engine::SceneObject& o) {
-        auto& c = o.addComponent<engine::CylinderCollider>();
-        c.setRadius(0.34f);
-        c.setHeight(0.1f);
-        c.setDirection(engine::Axis::Z);
-        c.setTrigger(true);
-        return c;
     }
 };
 
