@@ -17,19 +17,24 @@
 
 // The page's title, as the window's title bar on the desktop; the page's own texts (its notices)
 // follow the game's language.
+// clang-format off
 EM_JS(void, ttSetPageTitle, (const char* title, const char* language), {
     document.title = UTF8ToString(title);
     if (Module.ttOnLanguage) Module.ttOnLanguage(UTF8ToString(language));
 });
+// clang-format on
 
 // The page's full screen: asked for (granted only within a few seconds of a tap, which a tap on
 // the settings' switch is), or left.
+// clang-format off
 EM_JS(void, ttSetPageFullScreen, (int on), {
     if (window.ttPage && window.ttPage.fullscreen) window.ttPage.fullscreen.set(on ? true : false);
 });
+// clang-format on
 
 // Whether the page entered (1) or left (0) full screen since the last call, by the player's
 // doing or the browser's; -1: no change.
+// clang-format off
 EM_JS(int, ttPageFullScreenChange, (), {
     const f = window.ttPage && window.ttPage.fullscreen;
     if (!f || f.change < 0) return -1;
@@ -37,8 +42,11 @@ EM_JS(int, ttPageFullScreenChange, (), {
     f.change = -1;
     return c;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, ttPageIsFullScreen, (), { return document.fullscreenElement ? 1 : 0; });
+// clang-format on
 #endif
 
 namespace app {

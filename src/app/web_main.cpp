@@ -66,28 +66,40 @@ struct WebGame {
 
 WebGame* gGame = nullptr;
 
+// clang-format off
 EM_JS(void, ttOnFrame, (double frame, double workMs), {
     if (Module.ttOnFrame) Module.ttOnFrame(frame, workMs);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, ttOnEnd, (int status, const char* message), {
     if (Module.ttOnEnd) Module.ttOnEnd(status, UTF8ToString(message));
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, ttOnError, (const char* message), {
     if (Module.ttOnError) Module.ttOnError(UTF8ToString(message));
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, ttFramesPerDraw, (), { return Module.ttFramesPerDraw | 0; });
+// clang-format on
 
 // How long each part of the start took (for the page's figures).
+// clang-format off
 EM_JS(void, ttOnStartPart, (int part, double ms), {
     if (Module.ttOnStartPart) Module.ttOnStartPart(part, ms);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, ttOnPlaying, (int playing), {
     if (Module.ttOnPlaying) Module.ttOnPlaying(playing);
 });
+// clang-format on
 
 // Whether a match is under way and not paused.
 bool matchRunning(const engine::Runtime& rt) {

@@ -12,11 +12,14 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-// The page's language, as the browser tells it.
+// The page's language, as the browser tells it. The body is JavaScript, which the C++ formatter
+// would break.
+// clang-format off
 EM_JS(int, ttBrowserSpeaksChinese, (), {
-    const l = (typeof navigator != = "undefined" && navigator.language) || "";
-    return / ^zh / i.test(l) ? 1 : 0;
+    const l = (typeof navigator !== "undefined" && navigator.language) || "";
+    return /^zh/i.test(l) ? 1 : 0;
 });
+// clang-format on
 #endif
 
 namespace engine {

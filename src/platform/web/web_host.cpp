@@ -12,6 +12,7 @@ constexpr host::HostHandle kActivityHandle = 2;
 WebHost* gLive = nullptr;
 
 // 1 when the page's host knows the method (it then shows what it stands for), 0 when not.
+// clang-format off
 EM_JS(int, ttHostCall, (const char* method, const char* argsJson, const char* line), {
     const host = window.ttHost;
     if (!host) return 0;
@@ -19,10 +20,13 @@ EM_JS(int, ttHostCall, (const char* method, const char* argsJson, const char* li
                ? 1
                : 0;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, ttHostLogGet, (const char* line), {
     if (window.ttHost) window.ttHost.log(UTF8ToString(line));
 });
+// clang-format on
 
 std::string jsonArray(std::span<const std::string> args) {
     std::string s = "[";
