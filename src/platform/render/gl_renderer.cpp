@@ -9,6 +9,7 @@
 #include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl.h"
+#include "platform/render/gl_renderer_impl.h"
 #include "platform/render/lighting.h"
 #include "platform/render/render_world.h"
 #include "platform/render/shaders.h"
@@ -75,7 +76,7 @@ Mat4 cameraViewProjection(const Camera& camera, float aspect) {
     return camera.projectionMatrix(aspect) * camera.viewMatrix();
 }
 
-struct GlRenderer::Frame {
+struct GlRenderer::Impl::Frame {
     Mat4 viewProj{1.0f};
     Vec3 cameraPos{0.0f};
     Vec3 lightDir{0.0f, -1.0f, 0.0f};
@@ -92,9 +93,34 @@ struct GlRenderer::Frame {
 };
 
 // ---- setup
-GlRenderer::GlRenderer(GlTextures& textures) : textures_(textures) {}
+GlRenderer::GlRenderer(GlTextures& textures) : impl_(std::make_unique<Impl>(textures)) {}
 
-GlRenderer::~GlRenderer() {
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::init(std::string& error) { return impl_->init(error); }
+bool GlRenderer::prepare(Runtime& runtime) { return impl_->prepare(runtime); }
+void GlRenderer::render(Runtime& runtime) { impl_->render(runtime); }
+bool GlRenderer::sceneChanged() const { return impl_->changed_; }
+const GlRenderer::Stats& GlRenderer::stats() const { return impl_->stats_; }
+void GlRenderer::setRenderScale(float scale) {
+    impl_->renderScale_ = std::clamp(scale, 0.5f, 1.0f);
+}
+float GlRenderer::renderScale() const { return impl_->renderScale_; }
+void GlRenderer::setShadowQuality(ShadowQuality quality) { impl_->shadowQuality_ = quality; }
+GlRenderer::ShadowQuality GlRenderer::shadowQuality() const { return impl_->shadowQuality_; }
+void GlRenderer::setShadowsFitThePicture(bool on) { impl_->shadowsFit_ = on; }
+void GlRenderer::setProjectedShadows(bool on) { impl_->projectedOn_ = on; }
+bool GlRenderer::projectedShadowsOn() const { return impl_->projectedOn_; }
+const ProjectedShadows& GlRenderer::projectedShadows() const { return impl_->projected_; }
+bool GlRenderer::shadowsProjectedOn(const MeshRenderer& renderer) const {
+    return impl_->shadowsProjectedOn(renderer);
+}
+bool GlRenderer::readsShadowMap() const { return impl_->needMap_; }
+bool GlRenderer::readsShadowMap(const MeshRenderer& renderer) const {
+    return impl_->readsShadowMap(renderer);
+}
+
+GlRenderer::Impl::~Impl() {
     if (!ready_) return;
     glDeleteVertexArrays(1, &vao_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -117,7 +143,7 @@ GlRenderer::~GlRenderer() {
     if (keep_.depth) glDeleteRenderbuffers(1, &keep_.depth);
 }
 
-bool GlRenderer::init(std::string& error) {
+bool GlRenderer::Impl::init(std::string& error) {
     depth_ = link(shaders::kDepthVertex, shaders::kDepthFragment, error);
     sky_ = depth_ ? link(shaders::kSkyVertex, shaders::kSkyFragment, error) : 0;
     blob_ = sky_ ? link(shaders::kBlobVertex, shaders::kBlobFragment, error) : 0;
@@ -206,7 +232,7 @@ bool GlRenderer::init(std::string& error) {
     return true;
 }
 
-bool GlRenderer::buildVariant(unsigned variant, LitProgram& program, std::string& error) {
+bool GlRenderer::Impl::buildVariant(unsigned variant, LitProgram& program, std::string& error) {
     std::string defines;
     if (variant & Cutout) defines += "#define ALPHA_TEST 1\n";
     if (variant & Unlit) defines += "#define UNLIT 1\n";
@@ -232,7 +258,8 @@ bool GlRenderer::buildVariant(unsigned variant, LitProgram& program, std::string
     return true;
 }
 
-const GlRenderer::LitProgram* GlRenderer::useVariant(unsigned variant, const Frame& frame) {
+const GlRenderer::Impl::LitProgram* GlRenderer::Impl::useVariant(unsigned variant,
+                                                                 const Frame& frame) {
     LitProgram& program = variants_[variant];
     if (!program.id) {
         if (program.failed) return nullptr;
@@ -272,7 +299,7 @@ int GlRenderer::shadowMapSide(int lightResolution, int drawnRows, bool fitThePic
     return std::min(side, rows);
 }
 
-void GlRenderer::ensureShadowTarget(int resolution) {
+void GlRenderer::Impl::ensureShadowTarget(int resolution) {
     if (resolution == shadowSize_) return;
     shadowSize_ = resolution;
     squarePlaced_ = false;
@@ -301,9 +328,7 @@ void GlRenderer::ensureShadowTarget(int resolution) {
     sampledShadow_ = shadowDepth_;
 }
 
-void GlRenderer::setRenderScale(float scale) { renderScale_ = std::clamp(scale, 0.5f, 1.0f); }
-
-void GlRenderer::ensureTarget(Target& t, int width, int height, bool depth) {
+void GlRenderer::Impl::ensureTarget(Target& t, int width, int height, bool depth) {
     if (t.fbo && width == t.width && height == t.height) return;
     if (!t.fbo) {
         glGenFramebuffers(1, &t.fbo);
@@ -326,7 +351,7 @@ void GlRenderer::ensureTarget(Target& t, int width, int height, bool depth) {
 }
 
 // ---- the frame
-void GlRenderer::drawMesh(MeshKind mesh, std::size_t subMesh) {
+void GlRenderer::Impl::drawMesh(MeshKind mesh, std::size_t subMesh) {
     const MeshRange& range = meshes_[static_cast<std::size_t>(mesh)];
     const SubMesh& s = range.subMeshes[subMesh];
     glDrawElementsBaseVertex(
@@ -336,7 +361,7 @@ void GlRenderer::drawMesh(MeshKind mesh, std::size_t subMesh) {
     ++stats_.drawCalls;
 }
 
-void GlRenderer::drawRange(MeshKind mesh, std::uint32_t first, std::uint32_t count) {
+void GlRenderer::Impl::drawRange(MeshKind mesh, std::uint32_t first, std::uint32_t count) {
     const MeshRange& range = meshes_[static_cast<std::size_t>(mesh)];
     const std::uint32_t start = range.subMeshes[0].firstIndex + first;
     glDrawElementsBaseVertex(
@@ -346,7 +371,8 @@ void GlRenderer::drawRange(MeshKind mesh, std::uint32_t first, std::uint32_t cou
     ++stats_.drawCalls;
 }
 
-void GlRenderer::gather(Runtime& runtime, const Camera& camera, const Frame& frame, float aspect) {
+void GlRenderer::Impl::gather(Runtime& runtime, const Camera& camera, const Frame& frame,
+                              float aspect) {
     opaque_.clear();
     transparent_.clear();
     keepVisible_.clear();
@@ -450,7 +476,7 @@ void GlRenderer::gather(Runtime& runtime, const Camera& camera, const Frame& fra
     stats_.transparent = static_cast<int>(transparent_.size());
 }
 
-void GlRenderer::placeShadowSquare(const Light& light, const Camera& camera, Frame& frame) {
+void GlRenderer::Impl::placeShadowSquare(const Light& light, const Camera& camera, Frame& frame) {
     const float radius = std::max(light.shadowDistance, 0.5f) * 0.5f;
     // The square is a quarter wider than asked and moves only once the wanted centre has left
     // that margin: a camera sliding after the ball keeps it (and so the static shadows) in place.
@@ -483,7 +509,7 @@ void GlRenderer::placeShadowSquare(const Light& light, const Camera& camera, Fra
     frame.normalOffset = 2.0f * cover / static_cast<float>(shadowSize_) * 1.5f;
 }
 
-std::uint64_t GlRenderer::staticShadowKey(const Frame& frame) const {
+std::uint64_t GlRenderer::Impl::staticShadowKey(const Frame& frame) const {
     // Summed per caster, so the key does not depend on the draw order (which follows the camera).
     std::uint64_t key = 0;
     for (const auto* items : {&opaque_, &transparent_})
@@ -507,7 +533,7 @@ std::uint64_t GlRenderer::staticShadowKey(const Frame& frame) const {
     return h;
 }
 
-void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame& frame) {
+void GlRenderer::Impl::renderShadowMap(const Light& light, const Camera& camera, Frame& frame) {
     ensureShadowTarget(shadowMapSide(light.shadowResolution, drawH_, shadowsFit_));
     placeShadowSquare(light, camera, frame);
     stats_.shadowCasters = 0;
@@ -562,8 +588,8 @@ void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderer::drawItems(const std::vector<DrawItem>& items, const Frame& frame,
-                           bool transparent) {
+void GlRenderer::Impl::drawItems(const std::vector<DrawItem>& items, const Frame& frame,
+                                 bool transparent) {
     if (items.empty()) return;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sampledShadow_);
@@ -617,7 +643,7 @@ void GlRenderer::drawItems(const std::vector<DrawItem>& items, const Frame& fram
     if (!culling) glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::setItemUniforms(const LitProgram& program, const DrawItem& item) {
+void GlRenderer::Impl::setItemUniforms(const LitProgram& program, const DrawItem& item) {
     const LitUniforms& u = program.u;
     const Material& m = *item.material;
     glBindTexture(GL_TEXTURE_2D,
@@ -632,12 +658,12 @@ void GlRenderer::setItemUniforms(const LitProgram& program, const DrawItem& item
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
 }
 
-bool GlRenderer::shadowsProjectedOn(const MeshRenderer& renderer) const {
+bool GlRenderer::Impl::shadowsProjectedOn(const MeshRenderer& renderer) const {
     return std::find(receiverRenderers_.begin(), receiverRenderers_.end(), &renderer) !=
            receiverRenderers_.end();
 }
 
-bool GlRenderer::readsShadowMap(const MeshRenderer& renderer) const {
+bool GlRenderer::Impl::readsShadowMap(const MeshRenderer& renderer) const {
     if (!needMap_) return false;
     for (const auto* items : {&opaque_, &transparent_})
         for (const DrawItem& item : *items)
@@ -645,7 +671,7 @@ bool GlRenderer::readsShadowMap(const MeshRenderer& renderer) const {
     return false;
 }
 
-void GlRenderer::planShadows(const Frame& frame) {
+void GlRenderer::Impl::planShadows(const Frame& frame) {
     receivers_.clear();
     casters_.clear();
     receiverItems_.clear();
@@ -679,7 +705,7 @@ void GlRenderer::planShadows(const Frame& frame) {
     stats_.projectedReceivers = static_cast<int>(receivers_.size());
 }
 
-void GlRenderer::drawReceivers(const Frame& frame) {
+void GlRenderer::Impl::drawReceivers(const Frame& frame) {
     if (receiverItems_.empty()) return;
     const auto& faces = projected_.faces();
     const auto& tris = projected_.triangles();
@@ -724,8 +750,9 @@ void GlRenderer::drawReceivers(const Frame& frame) {
     }
 }
 
-void GlRenderer::drawMarked(const LitProgram& lit, const DrawItem& item, const Frame& frame,
-                            std::uint32_t firstVertex, std::uint32_t vertexCount, float shadowed) {
+void GlRenderer::Impl::drawMarked(const LitProgram& lit, const DrawItem& item, const Frame& frame,
+                                  std::uint32_t firstVertex, std::uint32_t vertexCount,
+                                  float shadowed) {
     const auto first = static_cast<GLint>(firstVertex);
     const auto count = static_cast<GLsizei>(vertexCount);
     // The stencil is 0 everywhere between receivers. Mark the shadow's visible pixels 1 (depth
@@ -766,7 +793,7 @@ void GlRenderer::drawMarked(const LitProgram& lit, const DrawItem& item, const F
     glDisable(GL_STENCIL_TEST);
 }
 
-void GlRenderer::drawSky(const Frame& frame) {
+void GlRenderer::Impl::drawSky(const Frame& frame) {
     glUseProgram(sky_);
     setMat4(skyInverse_, glm::inverse(frame.viewProj));
     setVec3(skySky_, frame.sky);
@@ -780,7 +807,7 @@ void GlRenderer::drawSky(const Frame& frame) {
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::drawBlobs(Runtime& runtime, const Frame& frame) {
+void GlRenderer::Impl::drawBlobs(Runtime& runtime, const Frame& frame) {
     const auto& world = RenderWorld::of(runtime);
     bool started = false;
     for (const auto& ref : world.blobs()) {
@@ -815,7 +842,7 @@ void GlRenderer::drawBlobs(Runtime& runtime, const Frame& frame) {
     }
 }
 
-void GlRenderer::finish(unsigned target, int w, int h, int screenW, int screenH) {
+void GlRenderer::Impl::finish(unsigned target, int w, int h, int screenW, int screenH) {
     if (target) {
         // Scale the reduced scene up into the window; what draws next (the UI) draws sharp on top.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
@@ -844,7 +871,7 @@ class PictureHash {
 };
 }  // namespace
 
-std::uint64_t GlRenderer::pictureHash(Runtime& runtime, const Frame& frame) const {
+std::uint64_t GlRenderer::Impl::pictureHash(Runtime& runtime, const Frame& frame) const {
     PictureHash h;
     h.add(screenW_);
     h.add(screenH_);
@@ -897,7 +924,7 @@ std::uint64_t GlRenderer::pictureHash(Runtime& runtime, const Frame& frame) cons
     return h.value();
 }
 
-bool GlRenderer::prepare(Runtime& runtime) {
+bool GlRenderer::Impl::prepare(Runtime& runtime) {
     stats_ = {};
     camera_ = nullptr;
     light_ = nullptr;
@@ -964,7 +991,7 @@ bool GlRenderer::prepare(Runtime& runtime) {
     return changed_;
 }
 
-void GlRenderer::render(Runtime& runtime) {
+void GlRenderer::Impl::render(Runtime& runtime) {
     if (!ready_ || !frame_) return;
     textures_.collect();
     Frame& frame = *frame_;
