@@ -40,6 +40,7 @@ struct GlRenderer::Impl {
         std::vector<SubMesh> subMeshes;
     };
     struct Frame;  // per-frame values shared by the passes
+    struct View;   // the camera as gather() sees it
 
     explicit Impl(GlTextures& textures) : textures_(textures) {}
     ~Impl();
@@ -47,12 +48,37 @@ struct GlRenderer::Impl {
     Impl& operator=(const Impl&) = delete;
 
     bool init(std::string& error);
+    // The depth, sky and blob programs and the richest lit variant; false with `error` if refused.
+    bool buildPrograms(std::string& error);
+    // Every built-in mesh into the static vertex and index buffers.
+    void uploadMeshes();
+    // The stream buffer the projected shadows' triangles are drawn from.
+    void makeShadowTriangleBuffer();
     bool prepare(Runtime& runtime);
     void render(Runtime& runtime);
+    // Binds the frame's target (0: the window) at w × h and clears it to the horizon.
+    void clearTarget(unsigned target, int w, int h, const Frame& frame);
+    // The passes: shadow map if read, opaque items, receivers, sky, blobs, transparent items.
+    void drawScene(Runtime& runtime, Frame& frame, unsigned target, int w, int h);
+    // Copies the window's picture into keep_, to show again while nothing changes.
+    void keepPicture(int w, int h);
     bool shadowsProjectedOn(const MeshRenderer& renderer) const;
     bool readsShadowMap(const MeshRenderer& renderer) const;
 
+    // This frame's draw items from the scene's renderers, sorted for drawing.
     void gather(Runtime& runtime, const Camera& camera, const Frame& frame, float aspect);
+    // Where the renderers that must stay visible are on screen (into keepVisible_).
+    void findKeepVisible(const RenderWorld& world, const Frame& frame, const View& view);
+    // One renderer's items, one a sub-mesh; notes how long its matrix has held.
+    void gatherRenderer(MeshRenderer& renderer, const Frame& frame, const View& view);
+    // The matrix it is drawn with (facing the camera if a billboard, grown to its least size on
+    // screen) and its depth along the camera's forward axis.
+    static Mat4 drawnModel(const MeshRenderer& renderer, const View& view, float& depth);
+    // Its tint, faded while it covers a renderer that must stay visible (`seeThrough` then).
+    Color seeThroughTint(MeshRenderer& renderer, const Frame& frame, const View& view,
+                         bool& seeThrough) const;
+    unsigned variantFor(const Material& material, const MeshRenderer& renderer) const;
+    void sortItems();
     void renderShadowMap(const Light& light, const Camera& camera, Frame& frame);
     void drawItems(const std::vector<DrawItem>& items, const Frame& frame, bool transparent);
     // Flat, still receivers: each face lit, and in shadow where its shadow triangles lie.
