@@ -9,6 +9,7 @@
 #include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl.h"
+#include "platform/render/gl_renderer_impl.h"
 #include "platform/render/lighting.h"
 #include "platform/render/render_world.h"
 #include "platform/render/shaders.h"
@@ -65,6 +66,19 @@ unsigned link(const char* vertex, const char* fragment, std::string& error,
     return p;
 }
 
+// The vertex layout, on the bound vertex array and array buffer.
+void describeVertices() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+}
+
 void setMat4(int location, const Mat4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, &m[0][0]); }
 void setVec3(int location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
 void setVec4(int location, Vec4 v) { glUniform4f(location, v.x, v.y, v.z, v.w); }
@@ -75,7 +89,7 @@ Mat4 cameraViewProjection(const Camera& camera, float aspect) {
     return camera.projectionMatrix(aspect) * camera.viewMatrix();
 }
 
-struct GlRenderer::Frame {
+struct GlRenderer::Impl::Frame {
     Mat4 viewProj{1.0f};
     Vec3 cameraPos{0.0f};
     Vec3 lightDir{0.0f, -1.0f, 0.0f};
@@ -92,9 +106,34 @@ struct GlRenderer::Frame {
 };
 
 // ---- setup
-GlRenderer::GlRenderer(GlTextures& textures) : textures_(textures) {}
+GlRenderer::GlRenderer(GlTextures& textures) : impl_(std::make_unique<Impl>(textures)) {}
 
-GlRenderer::~GlRenderer() {
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::init(std::string& error) { return impl_->init(error); }
+bool GlRenderer::prepare(Runtime& runtime) { return impl_->prepare(runtime); }
+void GlRenderer::render(Runtime& runtime) { impl_->render(runtime); }
+bool GlRenderer::sceneChanged() const { return impl_->changed_; }
+const GlRenderer::Stats& GlRenderer::stats() const { return impl_->stats_; }
+void GlRenderer::setRenderScale(float scale) {
+    impl_->renderScale_ = std::clamp(scale, 0.5f, 1.0f);
+}
+float GlRenderer::renderScale() const { return impl_->renderScale_; }
+void GlRenderer::setShadowQuality(ShadowQuality quality) { impl_->shadowQuality_ = quality; }
+GlRenderer::ShadowQuality GlRenderer::shadowQuality() const { return impl_->shadowQuality_; }
+void GlRenderer::setShadowsFitThePicture(bool on) { impl_->shadowsFit_ = on; }
+void GlRenderer::setProjectedShadows(bool on) { impl_->projectedOn_ = on; }
+bool GlRenderer::projectedShadowsOn() const { return impl_->projectedOn_; }
+const ProjectedShadows& GlRenderer::projectedShadows() const { return impl_->projected_; }
+bool GlRenderer::shadowsProjectedOn(const MeshRenderer& renderer) const {
+    return impl_->shadowsProjectedOn(renderer);
+}
+bool GlRenderer::readsShadowMap() const { return impl_->needMap_; }
+bool GlRenderer::readsShadowMap(const MeshRenderer& renderer) const {
+    return impl_->readsShadowMap(renderer);
+}
+
+GlRenderer::Impl::~Impl() {
     if (!ready_) return;
     glDeleteVertexArrays(1, &vao_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -117,7 +156,23 @@ GlRenderer::~GlRenderer() {
     if (keep_.depth) glDeleteRenderbuffers(1, &keep_.depth);
 }
 
-bool GlRenderer::init(std::string& error) {
+bool GlRenderer::Impl::init(std::string& error) {
+    if (!buildPrograms(error)) return false;
+    uploadMeshes();
+    makeShadowTriangleBuffer();
+    glBindVertexArray(0);
+    // Without a stencil buffer in the window every receiver reads the shadow map as before.
+    GLint stencilBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+    screenStencil_ = glGetError() == GL_NO_ERROR && stencilBits >= 8;
+    ensureShadowTarget(1024);
+    ready_ = true;
+    return true;
+}
+
+bool GlRenderer::Impl::buildPrograms(std::string& error) {
     depth_ = link(shaders::kDepthVertex, shaders::kDepthFragment, error);
     sky_ = depth_ ? link(shaders::kSkyVertex, shaders::kSkyFragment, error) : 0;
     blob_ = sky_ ? link(shaders::kBlobVertex, shaders::kBlobFragment, error) : 0;
@@ -137,7 +192,10 @@ bool GlRenderer::init(std::string& error) {
     skyGround_ = u(sky_, "uGround");
     blobMvp_ = u(blob_, "uMvp");
     blobOpacity_ = u(blob_, "uOpacity");
+    return true;
+}
 
+void GlRenderer::Impl::uploadMeshes() {
     // Every built-in mesh in one buffer pair, drawn with a base vertex.
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;
@@ -171,42 +229,19 @@ bool GlRenderer::init(std::string& error) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    describeVertices();
+}
+
+void GlRenderer::Impl::makeShadowTriangleBuffer() {
     // The projected shadows' triangles: positions only, streamed each frame.
     glGenVertexArrays(1, &polyVao_);
     glBindVertexArray(polyVao_);
     glGenBuffers(1, &polyVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, polyVbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    glBindVertexArray(0);
-    // Without a stencil buffer in the window every receiver reads the shadow map as before.
-    GLint stencilBits = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
-                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
-    screenStencil_ = glGetError() == GL_NO_ERROR && stencilBits >= 8;
-    ensureShadowTarget(1024);
-    ready_ = true;
-    return true;
+    describeVertices();
 }
 
-bool GlRenderer::buildVariant(unsigned variant, LitProgram& program, std::string& error) {
+bool GlRenderer::Impl::buildVariant(unsigned variant, LitProgram& program, std::string& error) {
     std::string defines;
     if (variant & Cutout) defines += "#define ALPHA_TEST 1\n";
     if (variant & Unlit) defines += "#define UNLIT 1\n";
@@ -232,7 +267,8 @@ bool GlRenderer::buildVariant(unsigned variant, LitProgram& program, std::string
     return true;
 }
 
-const GlRenderer::LitProgram* GlRenderer::useVariant(unsigned variant, const Frame& frame) {
+const GlRenderer::Impl::LitProgram* GlRenderer::Impl::useVariant(unsigned variant,
+                                                                 const Frame& frame) {
     LitProgram& program = variants_[variant];
     if (!program.id) {
         if (program.failed) return nullptr;
@@ -272,7 +308,7 @@ int GlRenderer::shadowMapSide(int lightResolution, int drawnRows, bool fitThePic
     return std::min(side, rows);
 }
 
-void GlRenderer::ensureShadowTarget(int resolution) {
+void GlRenderer::Impl::ensureShadowTarget(int resolution) {
     if (resolution == shadowSize_) return;
     shadowSize_ = resolution;
     squarePlaced_ = false;
@@ -301,9 +337,7 @@ void GlRenderer::ensureShadowTarget(int resolution) {
     sampledShadow_ = shadowDepth_;
 }
 
-void GlRenderer::setRenderScale(float scale) { renderScale_ = std::clamp(scale, 0.5f, 1.0f); }
-
-void GlRenderer::ensureTarget(Target& t, int width, int height, bool depth) {
+void GlRenderer::Impl::ensureTarget(Target& t, int width, int height, bool depth) {
     if (t.fbo && width == t.width && height == t.height) return;
     if (!t.fbo) {
         glGenFramebuffers(1, &t.fbo);
@@ -326,7 +360,7 @@ void GlRenderer::ensureTarget(Target& t, int width, int height, bool depth) {
 }
 
 // ---- the frame
-void GlRenderer::drawMesh(MeshKind mesh, std::size_t subMesh) {
+void GlRenderer::Impl::drawMesh(MeshKind mesh, std::size_t subMesh) {
     const MeshRange& range = meshes_[static_cast<std::size_t>(mesh)];
     const SubMesh& s = range.subMeshes[subMesh];
     glDrawElementsBaseVertex(
@@ -336,7 +370,7 @@ void GlRenderer::drawMesh(MeshKind mesh, std::size_t subMesh) {
     ++stats_.drawCalls;
 }
 
-void GlRenderer::drawRange(MeshKind mesh, std::uint32_t first, std::uint32_t count) {
+void GlRenderer::Impl::drawRange(MeshKind mesh, std::uint32_t first, std::uint32_t count) {
     const MeshRange& range = meshes_[static_cast<std::size_t>(mesh)];
     const std::uint32_t start = range.subMeshes[0].firstIndex + first;
     glDrawElementsBaseVertex(
@@ -346,98 +380,142 @@ void GlRenderer::drawRange(MeshKind mesh, std::uint32_t first, std::uint32_t cou
     ++stats_.drawCalls;
 }
 
-void GlRenderer::gather(Runtime& runtime, const Camera& camera, const Frame& frame, float aspect) {
+// The camera as gather() sees it.
+struct GlRenderer::Impl::View {
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 forward{0.0f};
+    Vec2 screen{0.0f};
+    float verticalFov = 0.0f;
+    float margin = 0.0f;   // pixels: a see-through renderer fades this far before what it hides
+    float seconds = 0.0f;  // of this frame, unscaled
+};
+
+void GlRenderer::Impl::gather(Runtime& runtime, const Camera& camera, const Frame& frame,
+                              float aspect) {
     opaque_.clear();
     transparent_.clear();
     keepVisible_.clear();
     auto& world = RenderWorld::of(runtime);
     world.compact();
-    const Vec3 camPos = camera.transform().position();
-    const Quat camRot = camera.transform().rotation();
-    const Vec3 camFwd = camRot * kForward;
-    const Vec2 screen = runtime.screenSize();
-    const float verticalFov = camera.verticalFieldOfView(aspect);
+    View view;
+    view.position = camera.transform().position();
+    view.rotation = camera.transform().rotation();
+    view.forward = view.rotation * kForward;
+    view.screen = runtime.screenSize();
+    view.verticalFov = camera.verticalFieldOfView(aspect);
     // A see-through renderer fades a little before it reaches what it must not hide.
-    const float margin = 0.02f * screen.y;
+    view.margin = 0.02f * view.screen.y;
+    findKeepVisible(world, frame, view);
+    view.seconds = runtime.time().unscaledDeltaTime;
+    for (const auto& ref : world.renderers()) {
+        MeshRenderer* r = ref.get();
+        if (!r || !r->isActiveAndEnabled()) continue;
+        gatherRenderer(*r, frame, view);
+    }
+    sortItems();
+    stats_.transparent = static_cast<int>(transparent_.size());
+}
+
+void GlRenderer::Impl::findKeepVisible(const RenderWorld& world, const Frame& frame,
+                                       const View& view) {
     for (const auto& ref : world.renderers()) {
         const MeshRenderer* r = ref.get();
         if (!r || !r->keepVisible || !r->isActiveAndEnabled()) continue;
-        ScreenRect rect = screenRectOf(r->worldBounds(), frame.viewProj, camPos, camFwd, screen);
+        ScreenRect rect = screenRectOf(r->worldBounds(), frame.viewProj, view.position,
+                                       view.forward, view.screen);
         // It shows at least minScreenSize wide, so it covers at least that much.
         const Vec2 grow = glm::max(Vec2(r->minScreenSize) - (rect.max - rect.min), Vec2(0.0f));
         rect.min -= grow * 0.5f;
         rect.max += grow * 0.5f;
         keepVisible_.push_back(rect);
     }
-    const float seconds = runtime.time().unscaledDeltaTime;
-    for (const auto& ref : world.renderers()) {
-        MeshRenderer* r = ref.get();
-        if (!r || !r->isActiveAndEnabled()) continue;
-        Mat4 model;
-        if (r->billboard) {
-            const Transform& t = r->transform();
-            const Quat roll = glm::angleAxis(glm::radians(t.eulerAngles().z), kForward);
-            model = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(camRot * roll) *
-                    glm::scale(Mat4(1.0f), t.lossyScale() * r->size);
-        } else {
-            model = r->localToWorldMatrix();
-        }
-        const float depth = glm::dot(Vec3(model[3]) - camPos, camFwd);
-        if (r->minScreenSize > 0.0f) {
-            const float grow = minSizeScale(drawnDiameter(r->mesh, model), depth, verticalFov,
-                                            screen.y, r->minScreenSize);
-            if (grow > 1.0f) model = scaledAboutCentre(r->mesh, model, grow);
-        }
-        if (model == r->drawnModel) {
-            if (r->stillFrames < kStillFrames) ++r->stillFrames;
-        } else {
-            r->drawnModel = model;
-            r->stillFrames = 0;
-        }
-        const bool still = r->stillFrames >= kStillFrames;
-        Color tint = r->tint;
-        bool seeThrough = false;
-        if (r->seeThroughOpacity < 0.999f) {
-            bool covering = false;
-            if (!keepVisible_.empty()) {
-                const ScreenRect rect =
-                    screenRectOf(r->worldBounds(), frame.viewProj, camPos, camFwd, screen);
-                for (const ScreenRect& keep : keepVisible_)
-                    if (keep.farDepth > rect.nearDepth && rect.overlaps(keep, margin))
-                        covering = true;
-            }
-            r->seeThroughAmount =
-                stepSeeThrough(r->seeThroughAmount, covering, seconds, kSeeThroughFadeSeconds);
-            tint.a *=
-                seeThroughAlpha(std::clamp(r->seeThroughOpacity, 0.0f, 1.0f), r->seeThroughAmount);
-            seeThrough = tint.a < 0.999f;
-        }
-        const std::size_t subMeshes = meshes_[static_cast<std::size_t>(r->mesh)].subMeshes.size();
-        for (std::size_t i = 0; i < subMeshes; ++i) {
-            const Material& m = r->materialFor(i);
-            unsigned variant = 0;
-            if (m.alphaCutoff > 0.0f) variant |= Cutout;
-            // Untextured materials read a white texel and matte ones get no highlight from the
-            // same program: a texel and a few values per pixel cost less than a program of their
-            // own (Mesa keeps its compiled code and state per program).
-            variant |= Textured;
-            if (m.unlit)
-                variant |= Unlit;
-            else {
-                variant |= Specular;
-                if (r->receiveShadow) variant |= shadowBits_;
-            }
-            const bool transparent = m.transparent() || tint.a < 0.999f;
-            DrawItem item{model,   r,       &m,
-                          tint,    depth,   static_cast<std::uint16_t>(i),
-                          r->mesh, variant, seeThrough && !m.transparent(),
-                          still};
-            if (transparent)
-                transparent_.push_back(item);
-            else
-                opaque_.push_back(item);
-        }
+}
+
+void GlRenderer::Impl::gatherRenderer(MeshRenderer& r, const Frame& frame, const View& view) {
+    float depth = 0.0f;
+    const Mat4 model = drawnModel(r, view, depth);
+    if (model == r.drawnModel) {
+        if (r.stillFrames < kStillFrames) ++r.stillFrames;
+    } else {
+        r.drawnModel = model;
+        r.stillFrames = 0;
     }
+    const bool still = r.stillFrames >= kStillFrames;
+    bool seeThrough = false;
+    const Color tint = seeThroughTint(r, frame, view, seeThrough);
+    const std::size_t subMeshes = meshes_[static_cast<std::size_t>(r.mesh)].subMeshes.size();
+    for (std::size_t i = 0; i < subMeshes; ++i) {
+        const Material& m = r.materialFor(i);
+        const unsigned variant = variantFor(m, r);
+        const bool transparent = m.transparent() || tint.a < 0.999f;
+        DrawItem item{model,  &r,      &m,
+                      tint,   depth,   static_cast<std::uint16_t>(i),
+                      r.mesh, variant, seeThrough && !m.transparent(),
+                      still};
+        if (transparent)
+            transparent_.push_back(item);
+        else
+            opaque_.push_back(item);
+    }
+}
+
+Mat4 GlRenderer::Impl::drawnModel(const MeshRenderer& r, const View& view, float& depth) {
+    Mat4 model;
+    if (r.billboard) {
+        const Transform& t = r.transform();
+        const Quat roll = glm::angleAxis(glm::radians(t.eulerAngles().z), kForward);
+        model = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(view.rotation * roll) *
+                glm::scale(Mat4(1.0f), t.lossyScale() * r.size);
+    } else {
+        model = r.localToWorldMatrix();
+    }
+    depth = glm::dot(Vec3(model[3]) - view.position, view.forward);
+    if (r.minScreenSize > 0.0f) {
+        const float grow = minSizeScale(drawnDiameter(r.mesh, model), depth, view.verticalFov,
+                                        view.screen.y, r.minScreenSize);
+        if (grow > 1.0f) model = scaledAboutCentre(r.mesh, model, grow);
+    }
+    return model;
+}
+
+Color GlRenderer::Impl::seeThroughTint(MeshRenderer& r, const Frame& frame, const View& view,
+                                       bool& seeThrough) const {
+    Color tint = r.tint;
+    if (r.seeThroughOpacity < 0.999f) {
+        bool covering = false;
+        if (!keepVisible_.empty()) {
+            const ScreenRect rect = screenRectOf(r.worldBounds(), frame.viewProj, view.position,
+                                                 view.forward, view.screen);
+            for (const ScreenRect& keep : keepVisible_)
+                if (keep.farDepth > rect.nearDepth && rect.overlaps(keep, view.margin))
+                    covering = true;
+        }
+        r.seeThroughAmount =
+            stepSeeThrough(r.seeThroughAmount, covering, view.seconds, kSeeThroughFadeSeconds);
+        tint.a *= seeThroughAlpha(std::clamp(r.seeThroughOpacity, 0.0f, 1.0f), r.seeThroughAmount);
+        seeThrough = tint.a < 0.999f;
+    }
+    return tint;
+}
+
+unsigned GlRenderer::Impl::variantFor(const Material& m, const MeshRenderer& r) const {
+    unsigned variant = 0;
+    if (m.alphaCutoff > 0.0f) variant |= Cutout;
+    // Untextured materials read a white texel and matte ones get no highlight from the same
+    // program: a texel and a few values per pixel cost less than a program of their own (Mesa
+    // keeps its compiled code and state per program).
+    variant |= Textured;
+    if (m.unlit)
+        variant |= Unlit;
+    else {
+        variant |= Specular;
+        if (r.receiveShadow) variant |= shadowBits_;
+    }
+    return variant;
+}
+
+void GlRenderer::Impl::sortItems() {
     // Opaque: near to far, so the depth test rejects hidden pixels before they are shaded (the
     // fragment work is what costs on a software renderer).
     std::sort(opaque_.begin(), opaque_.end(),
@@ -447,10 +525,9 @@ void GlRenderer::gather(Runtime& runtime, const Camera& camera, const Frame& fra
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.renderer->sortingOrder < b.renderer->sortingOrder;
     });
-    stats_.transparent = static_cast<int>(transparent_.size());
 }
 
-void GlRenderer::placeShadowSquare(const Light& light, const Camera& camera, Frame& frame) {
+void GlRenderer::Impl::placeShadowSquare(const Light& light, const Camera& camera, Frame& frame) {
     const float radius = std::max(light.shadowDistance, 0.5f) * 0.5f;
     // The square is a quarter wider than asked and moves only once the wanted centre has left
     // that margin: a camera sliding after the ball keeps it (and so the static shadows) in place.
@@ -483,7 +560,7 @@ void GlRenderer::placeShadowSquare(const Light& light, const Camera& camera, Fra
     frame.normalOffset = 2.0f * cover / static_cast<float>(shadowSize_) * 1.5f;
 }
 
-std::uint64_t GlRenderer::staticShadowKey(const Frame& frame) const {
+std::uint64_t GlRenderer::Impl::staticShadowKey(const Frame& frame) const {
     // Summed per caster, so the key does not depend on the draw order (which follows the camera).
     std::uint64_t key = 0;
     for (const auto* items : {&opaque_, &transparent_})
@@ -507,7 +584,7 @@ std::uint64_t GlRenderer::staticShadowKey(const Frame& frame) const {
     return h;
 }
 
-void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame& frame) {
+void GlRenderer::Impl::renderShadowMap(const Light& light, const Camera& camera, Frame& frame) {
     ensureShadowTarget(shadowMapSide(light.shadowResolution, drawH_, shadowsFit_));
     placeShadowSquare(light, camera, frame);
     stats_.shadowCasters = 0;
@@ -562,8 +639,8 @@ void GlRenderer::renderShadowMap(const Light& light, const Camera& camera, Frame
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderer::drawItems(const std::vector<DrawItem>& items, const Frame& frame,
-                           bool transparent) {
+void GlRenderer::Impl::drawItems(const std::vector<DrawItem>& items, const Frame& frame,
+                                 bool transparent) {
     if (items.empty()) return;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sampledShadow_);
@@ -617,7 +694,7 @@ void GlRenderer::drawItems(const std::vector<DrawItem>& items, const Frame& fram
     if (!culling) glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::setItemUniforms(const LitProgram& program, const DrawItem& item) {
+void GlRenderer::Impl::setItemUniforms(const LitProgram& program, const DrawItem& item) {
     const LitUniforms& u = program.u;
     const Material& m = *item.material;
     glBindTexture(GL_TEXTURE_2D,
@@ -632,12 +709,12 @@ void GlRenderer::setItemUniforms(const LitProgram& program, const DrawItem& item
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
 }
 
-bool GlRenderer::shadowsProjectedOn(const MeshRenderer& renderer) const {
+bool GlRenderer::Impl::shadowsProjectedOn(const MeshRenderer& renderer) const {
     return std::find(receiverRenderers_.begin(), receiverRenderers_.end(), &renderer) !=
            receiverRenderers_.end();
 }
 
-bool GlRenderer::readsShadowMap(const MeshRenderer& renderer) const {
+bool GlRenderer::Impl::readsShadowMap(const MeshRenderer& renderer) const {
     if (!needMap_) return false;
     for (const auto* items : {&opaque_, &transparent_})
         for (const DrawItem& item : *items)
@@ -645,7 +722,7 @@ bool GlRenderer::readsShadowMap(const MeshRenderer& renderer) const {
     return false;
 }
 
-void GlRenderer::planShadows(const Frame& frame) {
+void GlRenderer::Impl::planShadows(const Frame& frame) {
     receivers_.clear();
     casters_.clear();
     receiverItems_.clear();
@@ -679,7 +756,7 @@ void GlRenderer::planShadows(const Frame& frame) {
     stats_.projectedReceivers = static_cast<int>(receivers_.size());
 }
 
-void GlRenderer::drawReceivers(const Frame& frame) {
+void GlRenderer::Impl::drawReceivers(const Frame& frame) {
     if (receiverItems_.empty()) return;
     const auto& faces = projected_.faces();
     const auto& tris = projected_.triangles();
@@ -724,8 +801,9 @@ void GlRenderer::drawReceivers(const Frame& frame) {
     }
 }
 
-void GlRenderer::drawMarked(const LitProgram& lit, const DrawItem& item, const Frame& frame,
-                            std::uint32_t firstVertex, std::uint32_t vertexCount, float shadowed) {
+void GlRenderer::Impl::drawMarked(const LitProgram& lit, const DrawItem& item, const Frame& frame,
+                                  std::uint32_t firstVertex, std::uint32_t vertexCount,
+                                  float shadowed) {
     const auto first = static_cast<GLint>(firstVertex);
     const auto count = static_cast<GLsizei>(vertexCount);
     // The stencil is 0 everywhere between receivers. Mark the shadow's visible pixels 1 (depth
@@ -766,7 +844,7 @@ void GlRenderer::drawMarked(const LitProgram& lit, const DrawItem& item, const F
     glDisable(GL_STENCIL_TEST);
 }
 
-void GlRenderer::drawSky(const Frame& frame) {
+void GlRenderer::Impl::drawSky(const Frame& frame) {
     glUseProgram(sky_);
     setMat4(skyInverse_, glm::inverse(frame.viewProj));
     setVec3(skySky_, frame.sky);
@@ -780,7 +858,7 @@ void GlRenderer::drawSky(const Frame& frame) {
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::drawBlobs(Runtime& runtime, const Frame& frame) {
+void GlRenderer::Impl::drawBlobs(Runtime& runtime, const Frame& frame) {
     const auto& world = RenderWorld::of(runtime);
     bool started = false;
     for (const auto& ref : world.blobs()) {
@@ -815,7 +893,7 @@ void GlRenderer::drawBlobs(Runtime& runtime, const Frame& frame) {
     }
 }
 
-void GlRenderer::finish(unsigned target, int w, int h, int screenW, int screenH) {
+void GlRenderer::Impl::finish(unsigned target, int w, int h, int screenW, int screenH) {
     if (target) {
         // Scale the reduced scene up into the window; what draws next (the UI) draws sharp on top.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
@@ -844,7 +922,7 @@ class PictureHash {
 };
 }  // namespace
 
-std::uint64_t GlRenderer::pictureHash(Runtime& runtime, const Frame& frame) const {
+std::uint64_t GlRenderer::Impl::pictureHash(Runtime& runtime, const Frame& frame) const {
     PictureHash h;
     h.add(screenW_);
     h.add(screenH_);
@@ -897,7 +975,7 @@ std::uint64_t GlRenderer::pictureHash(Runtime& runtime, const Frame& frame) cons
     return h.value();
 }
 
-bool GlRenderer::prepare(Runtime& runtime) {
+bool GlRenderer::Impl::prepare(Runtime& runtime) {
     stats_ = {};
     camera_ = nullptr;
     light_ = nullptr;
@@ -964,7 +1042,7 @@ bool GlRenderer::prepare(Runtime& runtime) {
     return changed_;
 }
 
-void GlRenderer::render(Runtime& runtime) {
+void GlRenderer::Impl::render(Runtime& runtime) {
     if (!ready_ || !frame_) return;
     textures_.collect();
     Frame& frame = *frame_;
@@ -985,6 +1063,23 @@ void GlRenderer::render(Runtime& runtime) {
     picture_ = next_;
     rendered_ = true;
     kept_ = scaled_ || keep;
+    clearTarget(target, w, h, frame);
+    if (!camera_) {
+        kept_ = scaled_;  // a clear is as cheap as the copy back
+        finish(target, w, h, screenW, screenH);
+        return;
+    }
+    drawScene(runtime, frame, target, w, h);
+    if (keep) keepPicture(w, h);
+    finish(target, w, h, screenW, screenH);
+#ifndef NDEBUG
+    // One check a frame, in debug builds only: checks per draw would stall the pipeline.
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR)
+        log::reportError("renderer: OpenGL error " + std::to_string(e));
+#endif
+}
+
+void GlRenderer::Impl::clearTarget(unsigned target, int w, int h, const Frame& frame) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
@@ -996,12 +1091,9 @@ void GlRenderer::render(Runtime& runtime) {
     glStencilMask(0xFF);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
             (receiverItems_.empty() ? 0u : GLbitfield{GL_STENCIL_BUFFER_BIT}));
+}
 
-    if (!camera_) {
-        kept_ = scaled_;  // a clear is as cheap as the copy back
-        finish(target, w, h, screenW, screenH);
-        return;
-    }
+void GlRenderer::Impl::drawScene(Runtime& runtime, Frame& frame, unsigned target, int w, int h) {
     glBindVertexArray(vao_);
     // Left-handed world: triangles wound outward-counter-clockwise in the maths show clockwise.
     glFrontFace(GL_CW);
@@ -1030,20 +1122,15 @@ void GlRenderer::render(Runtime& runtime) {
     }
     glBindVertexArray(0);
     glFrontFace(GL_CCW);  // what ImGui and other GL users expect
-    if (keep) {
-        // Colour only: the kept picture is never drawn into, so it needs no depth of its own.
-        ensureTarget(keep_, w, h, false);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, keep_.fbo);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    finish(target, w, h, screenW, screenH);
-#ifndef NDEBUG
-    // One check a frame, in debug builds only: checks per draw would stall the pipeline.
-    if (const GLenum e = glGetError(); e != GL_NO_ERROR)
-        log::reportError("renderer: OpenGL error " + std::to_string(e));
-#endif
+}
+
+void GlRenderer::Impl::keepPicture(int w, int h) {
+    // Colour only: the kept picture is never drawn into, so it needs no depth of its own.
+    ensureTarget(keep_, w, h, false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, keep_.fbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 }  // namespace engine

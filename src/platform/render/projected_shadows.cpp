@@ -11,6 +11,15 @@ constexpr float kOnPlane = 1e-4f;
 
 using Vec2f = glm::vec2;
 
+// FNV-1a over a value's bytes, from `h`.
+constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ull;
+template <typename T>
+std::uint64_t hashMix(std::uint64_t h, const T& value) {
+    const auto* b = reinterpret_cast<const unsigned char*>(&value);
+    for (std::size_t i = 0; i < sizeof value; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+    return h;
+}
+
 float cross2(Vec2f o, Vec2f a, Vec2f b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
@@ -253,61 +262,17 @@ void ProjectedShadows::plan(std::span<const Receiver> receivers, std::span<const
                             Vec3 lightDir) {
     faces_.clear();
     planes_.clear();
-    std::uint64_t key = 0xcbf29ce484222325ull;
-    const auto mix = [](std::uint64_t h, const auto& value) {
-        const auto* b = reinterpret_cast<const unsigned char*>(&value);
-        for (std::size_t i = 0; i < sizeof value; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
-        return h;
-    };
-    key = mix(key, lightDir);
+    std::uint64_t key = hashMix(kHashStart, lightDir);
     for (std::size_t r = 0; r < receivers.size(); ++r) {
         const Receiver& receiver = receivers[r];
-        key = mix(mix(mix(key, receiver.model), receiver.mesh), receiver.castsShadow);
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(receiver.model)));
-        const Mat4 toLocal = glm::inverse(receiver.model);
-        for (const MeshFace& mf : flatFaces(receiver.mesh)) {
-            Face face;
-            face.receiver = static_cast<int>(r);
-            face.firstIndex = mf.firstIndex;
-            face.indexCount = mf.indexCount;
-            face.normal = glm::normalize(normalMatrix * mf.normal);
-            Plane pl;
-            for (std::size_t c = 0; c < 4; ++c)
-                pl.corners[c] = Vec3(receiver.model * Vec4(mf.corners[c], 1.0f));
-            face.centre = (pl.corners[0] + pl.corners[1] + pl.corners[2] + pl.corners[3]) * 0.25f;
-            // A face turned away from the light is in the shadow of its own body; on a receiver
-            // that casts none (a wall), only casters behind it shade it, projected the same way.
-            FacePlane fp;
-            const bool plane = facePlane(pl.corners, face.normal, lightDir, fp);
-            if (plane && (fp.towards < 0.0f || !receiver.castsShadow)) {
-                face.path = Path::Projected;
-                pl.o = fp.o;
-                pl.e1 = fp.e1;
-                pl.e2 = fp.e2;
-                pl.n = fp.n;
-                pl.towards = fp.towards;
-                pl.lo = fp.lo;
-                pl.hi = fp.hi;
-                pl.quad = fp.quad;
-                pl.toLocal = toLocal;
-                pl.localNormal = mf.normal;
-                // The corners' texture coordinates run (0,0) (1,0) (1,1) (0,1) around the face.
-                const Vec3 s = mf.corners[1] - mf.corners[0], t = mf.corners[3] - mf.corners[0];
-                pl.uvOrigin = mf.corners[0];
-                pl.uvS = s / glm::dot(s, s);
-                pl.uvT = t / glm::dot(t, t);
-            } else {
-                face.path = receiver.castsShadow ? Path::InShadow : Path::Projected;
-            }
-            faces_.push_back(face);
-            planes_.push_back(pl);
-        }
+        key = hashMix(hashMix(hashMix(key, receiver.model), receiver.mesh), receiver.castsShadow);
+        addFaces(receiver, static_cast<int>(r), lightDir);
     }
     // Summed per caster, so the order the casters come in does not matter.
     std::uint64_t still = 0;
     for (const Caster& c : casters)
-        if (c.still) still += mix(mix(mix(0xcbf29ce484222325ull, c.model), c.mesh), c.subMesh);
-    key = mix(key, still);
+        if (c.still) still += hashMix(hashMix(hashMix(kHashStart, c.model), c.mesh), c.subMesh);
+    key = hashMix(key, still);
     if (!stillValid_ || key != stillKey_) {
         stillKey_ = key;
         stillValid_ = true;
@@ -320,6 +285,52 @@ void ProjectedShadows::plan(std::span<const Receiver> receivers, std::span<const
     for (auto& tris : movingTris_) tris.clear();
     for (const Caster& c : casters)
         if (!c.still) addShadows(c, lightDir, movingTris_);
+    collectTriangles(receivers);
+}
+
+void ProjectedShadows::addFaces(const Receiver& receiver, int index, Vec3 lightDir) {
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(receiver.model)));
+    const Mat4 toLocal = glm::inverse(receiver.model);
+    for (const MeshFace& mf : flatFaces(receiver.mesh)) {
+        Face face;
+        face.receiver = index;
+        face.firstIndex = mf.firstIndex;
+        face.indexCount = mf.indexCount;
+        face.normal = glm::normalize(normalMatrix * mf.normal);
+        Plane pl;
+        for (std::size_t c = 0; c < 4; ++c)
+            pl.corners[c] = Vec3(receiver.model * Vec4(mf.corners[c], 1.0f));
+        face.centre = (pl.corners[0] + pl.corners[1] + pl.corners[2] + pl.corners[3]) * 0.25f;
+        // A face turned away from the light is in the shadow of its own body; on a receiver that
+        // casts none (a wall), only casters behind it shade it, projected the same way.
+        FacePlane fp;
+        const bool plane = facePlane(pl.corners, face.normal, lightDir, fp);
+        if (plane && (fp.towards < 0.0f || !receiver.castsShadow)) {
+            face.path = Path::Projected;
+            pl.o = fp.o;
+            pl.e1 = fp.e1;
+            pl.e2 = fp.e2;
+            pl.n = fp.n;
+            pl.towards = fp.towards;
+            pl.lo = fp.lo;
+            pl.hi = fp.hi;
+            pl.quad = fp.quad;
+            pl.toLocal = toLocal;
+            pl.localNormal = mf.normal;
+            // The corners' texture coordinates run (0,0) (1,0) (1,1) (0,1) around the face.
+            const Vec3 s = mf.corners[1] - mf.corners[0], t = mf.corners[3] - mf.corners[0];
+            pl.uvOrigin = mf.corners[0];
+            pl.uvS = s / glm::dot(s, s);
+            pl.uvT = t / glm::dot(t, t);
+        } else {
+            face.path = receiver.castsShadow ? Path::InShadow : Path::Projected;
+        }
+        faces_.push_back(face);
+        planes_.push_back(pl);
+    }
+}
+
+void ProjectedShadows::collectTriangles(std::span<const Receiver> receivers) {
     triangles_.clear();
     for (std::size_t f = 0; f < faces_.size(); ++f) {
         faces_[f].firstVertex = static_cast<std::uint32_t>(triangles_.size());

@@ -94,6 +94,11 @@ class ProjectedShadows {
         glm::vec2 lo{0.0f}, hi{0.0f};               // the face's box in (e1, e2)
         std::array<glm::vec2, 4> quad{};            // the face in (e1, e2), counter-clockwise
     };
+    // The receiver's flat faces (its `index`) and their planes, onto faces_ and planes_.
+    void addFaces(const Receiver& receiver, int index, Vec3 lightDir);
+    // Every face's shadow triangles into triangles_: all of an InShadow face, then the still and
+    // the moving casters' shadows.
+    void collectTriangles(std::span<const Receiver> receivers);
     // The caster's shadows on every face that faces the light, appended per face to `perFace`.
     void addShadows(const Caster& caster, Vec3 lightDir, std::vector<std::vector<Vertex>>& perFace);
 
