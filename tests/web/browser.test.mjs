@@ -5,29 +5,15 @@ import { after, before, describe, test } from 'node:test';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { fileURLToPath } from 'node:url';
 import { dirname, join } from 'node:path';
 
-import { launch, openGame, phone } from '../../tools/web/browser.mjs';
+import { openGame, phone } from '../../tools/web/browser.mjs';
 import { colourCount, decodePng } from '../../tools/web/png.mjs';
-import { serve } from '../../tools/web/serve.mjs';
-
-const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const site = process.env.TT_WEB_SITE || join(root, 'build', 'web', 'site');
+import { addressOf, saved, serveSite } from './served_site.mjs';
 
 let server, browser, base;
-before(async () => {
-  server = await serve(site, 0);
-  base = `http://127.0.0.1:${server.address().port}/`;
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
-const url = (params) => base + '?' + new URLSearchParams(params).toString();
-const saved = (page, key) => page.evaluate((k) => Module.ccall('tt_web_saved', 'number', ['string'], [k]), key);
+serveSite((s) => ({ server, browser, base } = s));
+const url = (params) => addressOf(base, params);
 const position = async (page, path) => {
   const text = await page.evaluate((p) => Module.ccall('tt_web_position', 'string', ['string'], [p]), path);
   return text ? text.split(',').map(Number) : null;

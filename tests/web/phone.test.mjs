@@ -6,29 +6,16 @@ import { after, before, describe, test } from 'node:test';
 import { request } from 'node:http';
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { fileURLToPath } from 'node:url';
 import { dirname, join } from 'node:path';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 
-import { launch, launchProfile, openGame, phone } from '../../tools/web/browser.mjs';
+import { launchProfile, openGame, phone } from '../../tools/web/browser.mjs';
 import { serve } from '../../tools/web/serve.mjs';
-
-const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const site = process.env.TT_WEB_SITE || join(root, 'build', 'web', 'site');
+import { addressOf, saved, serveSite, site } from './served_site.mjs';
 
 let server, browser, base;
-before(async () => {
-  server = await serve(site, 0);
-  base = `http://127.0.0.1:${server.address().port}/`;
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
-const url = (params) => base + '?' + new URLSearchParams(params).toString();
-const saved = (page, key) => page.evaluate((k) => Module.ccall('tt_web_saved', 'number', ['string'], [k]), key);
+serveSite((s) => ({ server, browser, base } = s));
+const url = (params) => addressOf(base, params);
 const active = (page, path) => page.evaluate((p) => Module.ccall('tt_web_active', 'number', ['string'], [p]), path);
 const scene = (page) => page.evaluate(() => Module.ccall('tt_web_scene', 'string', [], []));
 const visible = (page, selector) => page.locator(selector).isVisible();

@@ -7,28 +7,16 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { mkdirSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
 import { dirname, join } from 'node:path';
 
-import { launch, openGame } from '../../tools/web/browser.mjs';
-import { serve } from '../../tools/web/serve.mjs';
+import { openGame } from '../../tools/web/browser.mjs';
+import { addressOf, serveSite } from './served_site.mjs';
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const site = process.env.TT_WEB_SITE || join(root, 'build', 'web', 'site');
 const shots = process.env.TT_PHONE_SHOTS;
 
 let server, browser, base;
-before(async () => {
-  server = await serve(site, 0);
-  base = `http://127.0.0.1:${server.address().port}/`;
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
-const url = (params) => base + '?' + new URLSearchParams(params).toString();
+serveSite((s) => ({ server, browser, base } = s));
+const url = (params) => addressOf(base, params);
 const FINGER = 44, LEAST_TEXT = 12;
 
 const frames = (page, n) => page.evaluate((k) => new Promise((ok) => {
