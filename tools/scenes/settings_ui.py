@@ -109,8 +109,9 @@ def settings_canvas():
         switch("Switch", -70, ROWS[5], "ToggleCourseAid"),
     ])
     card = phone(obj("Card", rect(size=(W, H)), image(CARD_COLOR, radius=28), children=[
-        obj("Accent", rect((0, -14), (W - 160, 6), anchor=(0.5, 1)),
-            image(CHOSEN, radius=3, raycast=False)),
+        # Compact: the strip starts right of the back control, which sits in the top left corner.
+        phone(obj("Accent", rect((0, -14), (W - 160, 6), anchor=(0.5, 1)),
+                  image(CHOSEN, radius=3, raycast=False)), pos=(80, -14), size=(480, 6)),
         phone(label("Title", "设置", rect((0, 290), (400, 70)), 52), pos=(0, TITLE_COMPACT)),
         sound_row("Music", "音乐", ROWS[0], "ToggleMusic", "SetMusicVolume"),
         sound_row("Sound", "音效", ROWS[1], "ToggleSound", "SetSoundVolume"),
