@@ -8,7 +8,8 @@
 //                      [--shot-pair PREFIX] [--frames N]
 // --frames runs exactly N frames after the warm-up frames, each 1/60 s of game time, as fast as
 // they come (for instruction counts under callgrind: two runs of different N, and the difference
-// over the frames between them, leave the start-up out).
+// over the frames between them, leave the start-up out); --shot-at then counts game time, so two
+// builds save the same frame.
 // --shot-pair saves the same frame twice: PREFIX_map.png with every receiver reading the shadow
 // map, PREFIX_projected.png with projected shadows on the flat, still receivers.
 #include <sys/resource.h>
@@ -193,7 +194,10 @@ int main(int argc, char** argv) {
                          : std::min(0.1f, static_cast<float>(
                                               std::chrono::duration<double>(t0 - last).count())));
             last = t0;
-            if (!shot.empty() && !shotTaken && t >= warm + shotAt) {
+            // With --frames the shot is taken by game time, so two builds shoot the same frame.
+            const double shotClock =
+                fixedFrames >= 0 ? static_cast<double>(frame - 1 - kWarmFrames) / 60.0 : t - warm;
+            if (!shot.empty() && !shotTaken && shotClock >= shotAt) {
                 shotTaken = true;
                 const auto save = [&](const std::string& file) {
                     if (!window.screenshot(file, error)) {
