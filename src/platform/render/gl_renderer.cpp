@@ -161,12 +161,6 @@ bool GlRenderer::Impl::init(std::string& error) {
     uploadMeshes();
     makeShadowTriangleBuffer();
     glBindVertexArray(0);
-    // Without a stencil buffer in the window every receiver reads the shadow map as before.
-    GLint stencilBits = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
-                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
-    screenStencil_ = glGetError() == GL_NO_ERROR && stencilBits >= 8;
     ensureShadowTarget(1024);
     ready_ = true;
     return true;
@@ -351,11 +345,9 @@ void GlRenderer::Impl::ensureTarget(Target& t, int width, int height, bool depth
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
     if (t.depth) {
-        // With stencil, for the projected shadows (the driver stores 24-bit depth in 32 anyway).
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
 }
 
@@ -729,9 +721,8 @@ void GlRenderer::Impl::planShadows(const Frame& frame) {
     receiverRenderers_.clear();
     needMap_ = false;
     if (!shadowBits_) return;
-    // Flat, still, opaque, single-sided receivers take projected shadows when there is a stencil
-    // buffer to mark them in; the rest read the map.
-    if (projectedOn_ && (scaled_ || screenStencil_))
+    // Flat, still, opaque, single-sided receivers take projected shadows; the rest read the map.
+    if (projectedOn_)
         for (std::size_t i = 0; i < opaque_.size(); ++i) {
             DrawItem& item = opaque_[i];
             const Material& m = *item.material;
@@ -797,51 +788,28 @@ void GlRenderer::Impl::drawReceivers(const Frame& frame) {
             drawMesh(item.mesh, 0);
             continue;
         }
-        drawMarked(*lit, item, frame, d.first, d.count, shadowed);
+        drawShadowed(*lit, item, d.first, d.count, shadowed);
     }
 }
 
-void GlRenderer::Impl::drawMarked(const LitProgram& lit, const DrawItem& item, const Frame& frame,
-                                  std::uint32_t firstVertex, std::uint32_t vertexCount,
-                                  float shadowed) {
-    const auto first = static_cast<GLint>(firstVertex);
-    const auto count = static_cast<GLsizei>(vertexCount);
-    // The stencil is 0 everywhere between receivers. Mark the shadow's visible pixels 1 (depth
-    // tested, no colour, no depth written, no shading)...
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(0xFF);
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glUseProgram(depth_);
-    setMat4(depthViewProj_, frame.viewProj);
-    setMat4(depthModel_, item.model);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDepthMask(GL_FALSE);
-    glBindVertexArray(polyVao_);
-    glDrawArrays(GL_TRIANGLES, first, count);
-    ++stats_.drawCalls;
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // ...draw the receiver lit where unmarked; then the shadow's own triangles, which lie on its
-    // faces in its own space with their normals and texture coordinates, as the receiver in
-    // shadow where marked, clearing the marks as they go: overlapping shadows shade once and the
-    // stencil is 0 again after. Each pixel is shaded once, and the face was not drawn where the
-    // triangles go, so they need no depth offset. Both draws test the same way (equal, zero on
-    // pass) with another reference, so the driver makes one pipeline of them, not two.
-    glUseProgram(lit.id);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
-    glStencilFunc(GL_EQUAL, 0, 0xFF);
-    glBindVertexArray(vao_);
-    drawMesh(item.mesh, 0);
-    glStencilFunc(GL_EQUAL, 1, 0xFF);
+void GlRenderer::Impl::drawShadowed(const LitProgram& lit, const DrawItem& item,
+                                    std::uint32_t firstVertex, std::uint32_t vertexCount,
+                                    float shadowed) {
+    // The shadow's own triangles first, which lie on the receiver's faces in its own space with
+    // their normals and texture coordinates, drawn as the receiver in shadow and pulled the least
+    // step towards the camera; then the receiver lit, whose pixels under them fail the depth
+    // test. Each pixel of the face is shaded once (where shadows overlap, twice in the same
+    // colour), and no pass marks anything first.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -1.0f);
     glUniform1f(lit.u.lightShare, shadowed);
     glBindVertexArray(polyVao_);
-    glDrawArrays(GL_TRIANGLES, first, count);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
     ++stats_.drawCalls;
-    glBindVertexArray(vao_);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glUniform1f(lit.u.lightShare, 1.0f);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glDisable(GL_STENCIL_TEST);
+    glBindVertexArray(vao_);
+    drawMesh(item.mesh, 0);
 }
 
 void GlRenderer::Impl::drawSky(const Frame& frame) {
@@ -1088,9 +1056,7 @@ void GlRenderer::Impl::clearTarget(unsigned target, int w, int h, const Frame& f
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glClearColor(frame.horizon.r, frame.horizon.g, frame.horizon.b, 1.0f);
-    glStencilMask(0xFF);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
-            (receiverItems_.empty() ? 0u : GLbitfield{GL_STENCIL_BUFFER_BIT}));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void GlRenderer::Impl::drawScene(Runtime& runtime, Frame& frame, unsigned target, int w, int h) {

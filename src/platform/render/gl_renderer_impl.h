@@ -137,10 +137,10 @@ struct GlRenderer::Impl {
     bool buildVariant(unsigned variant, LitProgram& program, std::string& error);
     // Binds an item's material and matrices on a lit program.
     void setItemUniforms(const LitProgram& program, const DrawItem& item);
-    // Marks the shadow triangles [firstVertex, + vertexCount) of upload_ in the stencil, draws
-    // the item lit outside them and the triangles as the item in shadow.
-    void drawMarked(const LitProgram& lit, const DrawItem& item, const Frame& frame,
-                    std::uint32_t firstVertex, std::uint32_t vertexCount, float shadowed);
+    // Draws the shadow triangles [firstVertex, + vertexCount) of upload_ as the item in shadow,
+    // a least step nearer, then the item lit, which the depth test keeps off them.
+    void drawShadowed(const LitProgram& lit, const DrawItem& item, std::uint32_t firstVertex,
+                      std::uint32_t vertexCount, float shadowed);
 
     unsigned depth_ = 0, sky_ = 0, blob_ = 0;
     LitProgram variants_[kVariants];
@@ -185,7 +185,7 @@ struct GlRenderer::Impl {
 
     std::vector<DrawItem> opaque_, transparent_;
     // Projected shadows: receivers and casters handed to the planner, the receivers' items, the
-    // triangles' buffer; whether the default framebuffer has a stencil buffer to mark them in.
+    // triangles' buffer.
     ProjectedShadows projected_;
     std::vector<ProjectedShadows::Receiver> receivers_;
     std::vector<ProjectedShadows::Caster> casters_;
@@ -199,7 +199,6 @@ struct GlRenderer::Impl {
     std::vector<Vertex> upload_;
     unsigned polyVao_ = 0, polyVbo_ = 0;
     std::size_t polyCapacity_ = 0;
-    bool screenStencil_ = false;
     bool projectedOn_ = true;
     bool needMap_ = false;
     std::vector<ScreenRect> keepVisible_;  // where this frame's keepVisible renderers are

@@ -8,6 +8,8 @@ namespace {
 
 // Points closer to a face's plane than this count as lying on it (a leg standing on the floor).
 constexpr float kOnPlane = 1e-4f;
+// A shadow's outline keeps at most this many corners before it is clipped to the face.
+constexpr std::size_t kMostOutlineCorners = 12;
 
 using Vec2f = glm::vec2;
 
@@ -43,6 +45,26 @@ void convexHull(std::vector<Vec2f>& points, std::vector<Vec2f>& hull) {
     }
     hull.resize(k > 1 ? k - 1 : 0);
     if (hull.size() < 3) hull.clear();
+}
+
+// Drops the corners of a convex outline that cut off the least area, until it has at most
+// `most`. A sphere's or a cylinder's outline has dozens of corners a few pixels apart, and every
+// corner is one more triangle to mark and to shade; a dozen draw the same shadow on screen (the
+// outline moves inwards by at most 1 - cos(15 degrees), 3.4 % of its radius, for a circle).
+void simplifyOutline(std::vector<Vec2f>& hull, std::size_t most) {
+    while (hull.size() > most) {
+        const std::size_t n = hull.size();
+        std::size_t best = 0;
+        float bestArea = INFINITY;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float area = cross2(hull[(i + n - 1) % n], hull[i], hull[(i + 1) % n]);
+            if (area < bestArea) {
+                bestArea = area;
+                best = i;
+            }
+        }
+        hull.erase(hull.begin() + static_cast<std::ptrdiff_t>(best));
+    }
 }
 
 // Keeps the part of the convex polygon left of a -> b (Sutherland-Hodgman, one edge).
@@ -181,6 +203,7 @@ void projectOnto(std::span<const Vec3> casterPoints, const FacePlane& plane, Vec
     if (lo.x >= plane.hi.x || lo.y >= plane.hi.y || hi.x <= plane.lo.x || hi.y <= plane.lo.y)
         return;
     convexHull(s.points, s.hull);
+    simplifyOutline(s.hull, kMostOutlineCorners);
     for (std::size_t i = 0; i < 4 && !s.hull.empty(); ++i) {
         clipLeft(s.hull, plane.quad[i], plane.quad[(i + 1) % 4], s.clipped);
         std::swap(s.hull, s.clipped);

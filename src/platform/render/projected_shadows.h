@@ -1,8 +1,9 @@
 // Shadows on flat, still faces as geometry: each caster's outline is projected along the light
-// onto the face and clipped to it. The renderer marks those polygons in the stencil buffer and
-// draws the face twice, lit where unmarked and in shadow where marked, so each pixel is shaded
-// once and never reads the shadow map. Planned on the CPU (and headless, so tests see it); the
-// polygons of still casters are kept until a still caster, a receiver or the light changes.
+// onto the face and clipped to it. The renderer draws those polygons as the face in shadow, a
+// least depth step nearer, and then the face lit, which the depth test keeps off them, so each
+// pixel is shaded once and never reads the shadow map. Planned on the CPU (and headless, so tests
+// see it); the polygons of still casters are kept until a still caster, a receiver or the light
+// changes.
 //
 // Exact for convex casters: a point of the face is in shadow when the ray from it towards the
 // light meets a caster, which is the union of the casters' parallel projections (each clipped to

@@ -13,7 +13,8 @@ namespace engine::shaders {
 // there for a flat face under a directional light, and the highlight, rim and fog change slowly
 // enough across a face (large surfaces are built of several cells, see mesh.cpp). The material's
 // colour, emission and the exposure are folded in as well. A pixel reads its texture and the shadow
-// map, mixes the two prepared lights by the shadow and applies the tone curve.
+// map, mixes the two prepared lights by the shadow and applies the tone curve; without a shadow map
+// (projected shadows, or none) the draw's light share is mixed in per vertex already.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -33,12 +34,19 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uFog;            // start, 1 / (end - start) (0: no fog), unused
 uniform float uExposure;
+#if !defined(SHADOWS) && !defined(UNLIT)
+uniform float uLightShare;  // 1 lit; under a projected shadow, what the shadow leaves
+#endif
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
-out vec4 vBase;    // rgb: light left in full shadow (display colour when unlit); a: fog amount
+// rgb: light left in full shadow (display colour when unlit); without a shadow map, the light
+// already mixed by the draw's light share. a: fog amount
+out vec4 vBase;
 #ifndef UNLIT
+#ifdef SHADOWS
 out vec3 vLit;     // light the shadow takes away
+#endif
 #ifdef SPECULAR
 out vec3 vShine;   // the highlight, also taken by the shadow
 #endif
@@ -46,7 +54,8 @@ out vec3 vShine;   // the highlight, also taken by the shadow
 out vec3 vShadow;
 #endif
 #endif
-invariant gl_Position;  // the projected shadows' marks must cover just what this draws
+// A face and the shadow triangles on it must get the same depths, but for the step between them.
+invariant gl_Position;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
 #ifdef TEXTURED
@@ -68,7 +77,14 @@ void main() {
     // emission shows the material's own colour whatever the light.
     float keep = (1.0 - uSurface.y) * uExposure;
     vBase = vec4((ambient * (0.75 * keep) + uSurface.y * uExposure) * uColor.rgb, fog * fog);
-    vLit = (ambient * 0.25 + uLightColor * ndl) * (keep * uColor.rgb);
+    vec3 lit = (ambient * 0.25 + uLightColor * ndl) * (keep * uColor.rgb);
+#ifdef SHADOWS
+    vLit = lit;
+#else
+    // The share is the same over the whole draw: mixed here, the pixel interpolates three
+    // values fewer.
+    vBase.rgb += lit * uLightShare;
+#endif
 #ifdef SPECULAR
     vec3 v = toCamera / max(distance, 1e-4);
     vec3 h = normalize(l + v);
@@ -84,6 +100,9 @@ void main() {
     float glossy = step(0.02, smoothness) * keep;
     float specular = highlight * (power + 8.0) * 0.04 * fresnel * smoothness;
     vShine = uLightColor * (specular * ndl * glossy);
+#ifndef SHADOWS
+    vShine *= uLightShare;
+#endif
     // A faint rim of sky light keeps silhouettes readable against dark backgrounds.
     float r = 1.0 - max(dot(n, v), 0.0);
     float r2 = r * r;
@@ -105,16 +124,14 @@ uniform sampler2D uTexture;
 #endif
 in vec4 vBase;
 #ifndef UNLIT
-in vec3 vLit;
 #ifdef SPECULAR
 in vec3 vShine;
 #endif
 #ifdef SHADOWS
+in vec3 vLit;
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uShadow;       // strength, texel size (uv), unused, unused
-#else
-uniform float uLightShare;  // 1 lit; under a projected shadow, what the shadow leaves
 #endif
 #endif
 uniform vec4 uColor;        // linear rgb, alpha
@@ -162,10 +179,11 @@ void main() {
 #else
 #ifdef SHADOWS
     float shadow = shadowFactor();
-#else
-    float shadow = uLightShare;
-#endif
     vec3 light = vBase.rgb + vLit * shadow;
+#else
+    const float shadow = 1.0;  // the share is already in vBase and vShine
+    vec3 light = vBase.rgb;
+#endif
     // Gamma 2 instead of the exact sRGB curve: nearly the same, and far cheaper on a software
     // renderer.
 #ifdef TEXTURED
@@ -180,14 +198,11 @@ void main() {
 }
 )";
 
-// ---- depth only: the shadow map, and the projected shadows' stencil marks. The position is
-// worked out as the lit pass does it (and invariant in both), so a mark covers exactly the pixels
-// the lit pass then draws for the same triangles.
+// ---- depth only: the shadow map.
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
-invariant gl_Position;
 void main() { gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0)); }
 )";
 

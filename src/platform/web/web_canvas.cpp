@@ -104,7 +104,7 @@ bool Canvas::open(std::string& error) {
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
     attrs.depth = EM_TRUE;
-    attrs.stencil = EM_TRUE;
+    attrs.stencil = EM_FALSE;
     // The renderer scales a reduced scene up with a blit, which a multisampled canvas refuses.
     attrs.antialias = EM_FALSE;
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
@@ -291,7 +291,7 @@ void Canvas::drawFrame(Runtime& runtime) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (sceneRenderer) {
         sceneRenderer->render(runtime);
     } else if (scene) {

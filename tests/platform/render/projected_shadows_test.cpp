@@ -87,6 +87,21 @@ TEST(ProjectedShadows, ABoxThrowsItsOutlineAlongTheLightOntoTheFloor) {
     }
 }
 
+TEST(ProjectedShadows, ARoundCastersOutlineKeepsADozenCornersAndItsSize) {
+    // A ball of 1 m lit from straight above: a disc of radius 0.5 below it, drawn with at most
+    // twelve corners (each corner is a triangle to mark and shade), still covering nearly all of
+    // it and none of the floor beyond it.
+    std::vector<Vec3> shadow;
+    projectShadow(pointsOf(MeshKind::Sphere, place({0, 1.5f, 0}, Vec3{1})), kFloor, kUpNormal,
+                  {0, -1, 0}, shadow);
+    ASSERT_GE(shadow.size(), 3u);
+    EXPECT_LE(shadow.size(), 12u);
+    const float disc = 3.14159265f * 0.25f;
+    EXPECT_GT(area(shadow), 0.93f * disc);
+    EXPECT_LE(area(shadow), disc);
+    for (const Vec3 p : shadow) EXPECT_LE(std::hypot(p.x, p.z), 0.5f + 1e-4f);
+}
+
 TEST(ProjectedShadows, NothingIsThrownFromTheDarkSideOrAlongTheLight) {
     const Vec3 down{0, -1, 0};
     std::vector<Vec3> shadow{Vec3{1}};
