@@ -158,10 +158,16 @@ echo "3. two cores (taskset -c 0,1), a whole 25 s match at 1280x720, start inclu
     "$(json "$work/two.json" fps_mean) fps, p99 $(json "$work/two.json" frame_ms_p99) ms" \
     "(goal 60 fps, p99 < 16.7 ms)"
 
-# --- Memory at 1280x720.
-"$game" --data-dir "$work/data-mem" --scene GamePlay --autoplay --size 1280x720 \
-    --seconds "$seconds" --stats "$work/mem.json" >/dev/null 2>&1
-ours_rss=$(json "$work/mem.json" peak_rss_mb)
+# --- Memory at 1280x720. The game three times, to see that it decides its picture alike.
+steps=()
+ours_rss=0
+for i in 1 2 3; do
+    "$game" --data-dir "$work/data-mem$i" --scene GamePlay --autoplay --size 1280x720 \
+        --seconds "$seconds" --stats "$work/mem$i.json" >/dev/null 2>&1
+    ours_rss=$(awk -v a="$ours_rss" -v b="$(json "$work/mem$i.json" peak_rss_mb)" \
+        'BEGIN{printf "%.1f", (b > a ? b : a)}')
+    steps+=("$(sed -n 's/.*"picture_step": *\([0-9]*\).*/\1/p' "$work/mem$i.json")")
+done
 empty_rss=$("$work/empty_gl_window" 1280 720 "$seconds")
 # The same window drawing one triangle with the smallest GLSL program: what the driver takes for
 # having compiled a program at all.
@@ -178,7 +184,7 @@ down_rss=$(bench_rss 0.875)
 echo
 echo "4. peak RSS at 1280x720 against the empty SDL GL 3.3 core window drawing with one GLSL"
 echo "   program ($shader_rss MB; compiling none: $empty_rss MB), goal within 15 MB:"
-echo "   the game, its picture as it decides   $ours_rss MB  ($(diff_of "$ours_rss" "$shader_rss") MB)"
+echo "   the game, its picture as it decides   $ours_rss MB  ($(diff_of "$ours_rss" "$shader_rss") MB; most of 3 runs, picture steps ${steps[*]})"
 echo "   the match held at full scale          $full_rss MB  ($(diff_of "$full_rss" "$shader_rss") MB)"
 echo "   the match stepped down to 7/8         $down_rss MB  ($(diff_of "$down_rss" "$shader_rss") MB)"
 echo "   CannonSmash at 800x600                $cs_rss MB"

@@ -138,7 +138,9 @@ const std::vector<OptionRow>& table() {
          text(&Options::screenshot, "--screenshot needs a file")},
         {"--stats", Required, "FILE",
          "write frame-time, memory and start-up figures as JSON at exit\n(frames, fps_mean, "
-         "frame_ms_p50/p99, peak_rss_mb, first_frame_ms,\ncpu_ms_per_frame)",
+         "frame_ms_p50/p99, peak_rss_mb, first_frame_ms,\ncpu_ms_per_frame; in a window, "
+         "picture_step: "
+         "the automatic picture's\nstep at the end, 0 the best)",
          text(&Options::stats, "--stats needs a file")},
         {"--channel", Required, "NAME",
          "the host's store channel: TUKA, ZU or DREX (else $TT_CHANNEL)",

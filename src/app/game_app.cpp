@@ -293,6 +293,7 @@ int GameSession::finish() {
     engine::Runtime& rt = *rt_;
     if (!options_.stats.empty()) {
         std::string error;
+        if (drawing_.adaptive) stats_.setPictureStep(drawing_.adaptive->step());
         if (!stats_.write(options_.stats, error)) {
             std::fprintf(stderr, "tabletennis: --stats: %s\n", error.c_str());
             status_ = engine::kExitError;

@@ -79,6 +79,7 @@ std::string RunStats::toJson() const {
         {"first_frame_ms", firstFrameMs_},
         {"cpu_ms_per_frame", frames > 0 ? cpuMs / frames : 0.0},
     };
+    if (pictureStep_ >= 0) j["picture_step"] = pictureStep_;
     return j.dump(2);
 }
 

@@ -18,6 +18,9 @@ class RunStats {
     void addFrame(double workMs);
     // The first frame has been drawn (or, headless, run).
     void firstFrameDone();
+    // The automatic picture's step at the end of the run (0: the best picture), for telling
+    // whether runs on one machine decide alike; left out of the figures when never set.
+    void setPictureStep(int step) { pictureStep_ = step; }
     std::uint64_t frames() const { return frames_; }
     // The frame time below which the share `p` (0..1) of the frames lie, to within 0.2 %.
     double percentileMs(double p) const;
@@ -30,6 +33,7 @@ class RunStats {
     bool haveFirst_ = false;
     double firstFrameMs_ = 0.0;
     std::uint64_t frames_ = 0;
+    int pictureStep_ = -1;
     // Frame times by logarithmic bins: a fixed size for runs of any length.
     std::vector<std::uint64_t> bins_;
 };
