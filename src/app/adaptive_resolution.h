@@ -39,8 +39,8 @@ class AdaptiveResolution {
     // a software renderer's threads can hold the frame rate while burning several cores, which a
     // player pays for in battery and heat. Judged every 20 frames by their 80th percentile: over
     // 85 % of the budget is a step down (two when over 150 %, so a slow machine finds its picture
-    // within two seconds), under half a step up; the first judgement, after a few frames of
-    // start-up, takes only 10. Nothing in the fixed modes.
+    // within two seconds), under half a step up; the first judgement, after the start's
+    // kStartFrames, takes only 10. Nothing in the fixed modes.
     //
     // A margin keeps the decision from flipping on a machine whose frames' CPU time lands near
     // the line (many cores at 1280x720): once a picture has held for kSettledJudgements, the CPU
@@ -63,7 +63,19 @@ class AdaptiveResolution {
     // a desktop core with Mesa's software renderer).
     static constexpr double kPixelsPerCore = 250000.0;
     // Puts that step's picture in place, as a judgement would.
-    void startAt(int step) { goTo(std::clamp(step, 0, kSteps - 1)); }
+    void startAt(int step) {
+        goTo(std::clamp(step, 0, kSteps - 1));
+        settle_ = kStartFrames;
+    }
+    // A new scene: its first frames build its objects and compile the shaders its looks need,
+    // which says nothing of what the picture costs, so they are left out as the run's first are
+    // (a judgement that caught them stepped down a picture the machine then held, and on a
+    // machine whose frames sit well over half the budget it never came back up).
+    static constexpr int kStartFrames = 30;
+    void sceneStarted() {
+        settle_ = std::max(settle_, kStartFrames);
+        count_ = 0;
+    }
 
     // A fixed mode puts its picture in place now; Automatic goes on from the picture shown.
     void setMode(Mode mode);
@@ -75,7 +87,7 @@ class AdaptiveResolution {
     std::function<void(const Picture&)> apply_;
     std::array<double, kWindow> samples_{};
     int count_ = 0;
-    int settle_ = 5;  // frames to wait before judging (start-up, then after each change)
+    int settle_ = kStartFrames;  // frames to wait before judging (start-up, after each change)
     bool judged_ = false;
     int step_ = 0;
     int held_ = 0;            // judgements the current picture has held

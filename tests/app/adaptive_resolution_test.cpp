@@ -55,6 +55,27 @@ TEST(AdaptiveResolution, FramesFarOverTheBudgetStepTwoAtATime) {
     EXPECT_EQ(steps, (std::vector<int>{0, 2, 4, 6}));
 }
 
+// A scene's first frames build it and compile its shaders: slow, and no measure of the picture.
+// Left out, at the start and at each new scene, they change nothing; frames that stay slow still
+// step down once past them.
+TEST(AdaptiveResolution, AScenesSlowFirstFramesDoNotStepThePictureDown) {
+    AdaptiveResolution adaptive(nullptr);
+    adaptive.startAt(0);
+    const auto start = [&adaptive](double firstMs) {
+        for (int i = 0; i < AdaptiveResolution::kStartFrames; ++i)
+            adaptive.frameDone(firstMs, kBudget);
+        for (int i = 0; i < 400; ++i) adaptive.frameDone(10.0, kBudget);
+    };
+    start(60.0);
+    EXPECT_EQ(adaptive.step(), 0) << "the run's start";
+    adaptive.sceneStarted();
+    start(60.0);
+    EXPECT_EQ(adaptive.step(), 0) << "a new scene's start";
+    adaptive.sceneStarted();
+    for (int i = 0; i < 400; ++i) adaptive.frameDone(20.0, kBudget);
+    EXPECT_GT(adaptive.step(), 0) << "slow beyond the start";
+}
+
 TEST(AdaptiveResolution, AFewSlowFramesOrAComfortableLoadChangeNothing) {
     int changes = 0;
     AdaptiveResolution adaptive([&](const AdaptiveResolution::Picture&) { ++changes; });
