@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/render/gl_renderer.h"
 
@@ -72,7 +74,10 @@ class AdaptiveResolution {
     // (a judgement that caught them stepped down a picture the machine then held, and on a
     // machine whose frames sit well over half the budget it never came back up).
     static constexpr int kStartFrames = 30;
-    void sceneStarted() {
+    // Called each frame with the scene shown: a change of name is a new scene.
+    void followScene(std::string_view name) {
+        if (name == scene_) return;
+        scene_ = name;
         settle_ = std::max(settle_, kStartFrames);
         count_ = 0;
     }
@@ -87,6 +92,7 @@ class AdaptiveResolution {
     std::function<void(const Picture&)> apply_;
     std::array<double, kWindow> samples_{};
     int count_ = 0;
+    std::string scene_;          // the scene the judgements are about
     int settle_ = kStartFrames;  // frames to wait before judging (start-up, after each change)
     bool judged_ = false;
     int step_ = 0;

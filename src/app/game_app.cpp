@@ -102,7 +102,6 @@ class GameSession {
     const Options& options_;
     const bool headless_;
     RunStats stats_;
-    std::string adaptiveScene_;  // the scene the automatic picture last started judging
     std::unique_ptr<engine::Runtime> rt_;
     std::unique_ptr<SavedStores> stores_;
     std::unique_ptr<MatchHarness> harness_;
@@ -257,10 +256,7 @@ void GameSession::loop() {
                 .count();
         stats_.addFrame(workMs);
         overlay_.addWorkSample(workMs);
-        if (drawing_.adaptive && rt.sceneName() != adaptiveScene_) {
-            adaptiveScene_ = rt.sceneName();
-            drawing_.adaptive->sceneStarted();
-        }
+        if (drawing_.adaptive) drawing_.adaptive->followScene(rt.sceneName());
         if (drawing_.adaptive && rt.time().targetFrameRate > 0)
             drawing_.adaptive->frameDone(workMs, 1000.0 / rt.time().targetFrameRate,
                                          processCpuMs() - cpuStart);

@@ -55,7 +55,6 @@ struct WebGame {
     int framesPerDraw = 1;  // a test hook: more frames of fixed time per animation frame
     long long frames = 0;
     double last = 0.0;
-    std::string adaptiveScene;  // the scene the automatic picture last started judging
     bool ended = false;
     bool playing = false;  // a match runs (not paused): the page keeps the screen awake
     int started = 0;       // parts of the start done (see startPart)
@@ -148,10 +147,7 @@ void frame(void* arg) {
     g.saves->check();
     const double workMs = emscripten_get_now() - start;
     g.overlay.addWorkSample(workMs);
-    if (g.drawing.adaptive && g.rt->sceneName() != g.adaptiveScene) {
-        g.adaptiveScene = g.rt->sceneName();
-        g.drawing.adaptive->sceneStarted();
-    }
+    if (g.drawing.adaptive) g.drawing.adaptive->followScene(g.rt->sceneName());
     if (g.drawing.adaptive && g.rt->time().targetFrameRate > 0 && !fixed) {
         // The browser draws in another process: what the picture costs there shows only in when
         // the next animation frame comes. A frame counts as its interval since the last one, less

@@ -66,12 +66,13 @@ TEST(AdaptiveResolution, AScenesSlowFirstFramesDoNotStepThePictureDown) {
             adaptive.frameDone(firstMs, kBudget);
         for (int i = 0; i < 400; ++i) adaptive.frameDone(10.0, kBudget);
     };
+    adaptive.followScene("MainMenu");
     start(60.0);
     EXPECT_EQ(adaptive.step(), 0) << "the run's start";
-    adaptive.sceneStarted();
+    adaptive.followScene("GamePlay");
     start(60.0);
     EXPECT_EQ(adaptive.step(), 0) << "a new scene's start";
-    adaptive.sceneStarted();
+    adaptive.followScene("GamePlay");  // the same scene: judged on
     for (int i = 0; i < 400; ++i) adaptive.frameDone(20.0, kBudget);
     EXPECT_GT(adaptive.step(), 0) << "slow beyond the start";
 }

@@ -49,7 +49,7 @@ void convexHull(std::vector<Vec2f>& points, std::vector<Vec2f>& hull) {
 
 // Drops the corners of a convex outline that cut off the least area, until it has at most
 // `most`. A sphere's or a cylinder's outline has dozens of corners a few pixels apart, and every
-// corner is one more triangle to mark and to shade; a dozen draw the same shadow on screen (the
+// corner is one more triangle to set up and shade; a dozen draw the same shadow on screen (the
 // outline moves inwards by at most 1 - cos(15 degrees), 3.4 % of its radius, for a circle).
 void simplifyOutline(std::vector<Vec2f>& hull, std::size_t most) {
     while (hull.size() > most) {

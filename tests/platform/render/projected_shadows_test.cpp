@@ -89,7 +89,7 @@ TEST(ProjectedShadows, ABoxThrowsItsOutlineAlongTheLightOntoTheFloor) {
 
 TEST(ProjectedShadows, ARoundCastersOutlineKeepsADozenCornersAndItsSize) {
     // A ball of 1 m lit from straight above: a disc of radius 0.5 below it, drawn with at most
-    // twelve corners (each corner is a triangle to mark and shade), still covering nearly all of
+    // twelve corners (each corner is one more triangle to draw), still covering nearly all of
     // it and none of the floor beyond it.
     std::vector<Vec3> shadow;
     projectShadow(pointsOf(MeshKind::Sphere, place({0, 1.5f, 0}, Vec3{1})), kFloor, kUpNormal,
